@@ -16,7 +16,7 @@ inline void fillGoods(Connection &c, int count)
         "INSERT INTO sp (txm, lb, ppgg, dw, jj, xj, kcsl, kcjg, kcje, slt, jet, jfjs, ms, bz, ztbj) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 10000, ?, '', ?)"));
     for (int i = 0; i < count; ++i) {
-        sqlite3_reset(sp.handle());
+        sp.reset();
         sp.bindAt(1, barcode(i));
         sp.bindAt(2, QStringLiteral("类别%1").arg(i % 50));
         sp.bindAt(3, QStringLiteral("商品名称规格型号%1").arg(i));
@@ -38,7 +38,7 @@ inline void fillMembers(Connection &c, int count)
         "INSERT INTO kh (bm, mc, xb, dj, zk, zjf, zxf, zj, yb, csrq, lxdh, lxdz, bz, kkrq, ztbj) "
         "VALUES (?, ?, '女', '普通会员', 9000, 0, 0, '', '', ?, '', '', '', '2026-01-15', '可用')"));
     for (int i = 0; i < count; ++i) {
-        sqlite3_reset(kh.handle());
+        kh.reset();
         kh.bindAt(1, card(i));
         kh.bindAt(2, QStringLiteral("会员%1").arg(i));
         kh.bindAt(3, QStringLiteral("1990%1%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')));

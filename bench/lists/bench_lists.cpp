@@ -41,7 +41,7 @@ struct Fixture {
         Statement st = c.prepare(QStringLiteral(
             "INSERT INTO sp (txm, lb, ppgg, dw, jj, xj, kcsl, kcjg, kcje, ms, ztbj) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '打折')"));
         for (int i = 0; i < kRows; ++i) {
-            sqlite3_reset(st.handle());
+            st.reset();
             st.bindAt(1, QStringLiteral("%1").arg((qint64(i) * 7919) % kRows, 13, 10, QLatin1Char('0')));
             st.bindAt(2, QStringLiteral("类别%1").arg(i % 50));
             st.bindAt(3, QStringLiteral("商品名称规格型号%1").arg((qint64(i) * 104729) % kRows));

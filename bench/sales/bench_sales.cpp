@@ -247,7 +247,7 @@ QString prepareSlip(Connection &c, std::mt19937 &rnd)
         "VALUES (?, 'dz', ?, ?, '瓶', '打折', 10000, 199000, 8000, 159200, 159200, 10000, 159200, 123000, 123000, 36200)"));
     for (int i = 0; i < kSlipLines; ++i) {
         const int g = int(rnd() % kGoods);
-        sqlite3_reset(ins.handle());
+        ins.reset();
         ins.bind({{{}, dh}, {{}, barcode(g)}, {{}, QStringLiteral("商品名称规格型号%1").arg(g)}});
         ins.step();
     }

@@ -36,7 +36,7 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
-    screens::add(QStringLiteral("TFdanwei1"), [](QWidget *parent) { return new TFdanwei1(parent); }, false);
+    screens::addDialog<TFdanwei1>();
 #ifdef CS_HAVE_MASTER
     registerMasterScreens();
 #endif

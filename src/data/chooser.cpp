@@ -90,7 +90,7 @@ bool Chooser::runQuery()
 
 bool Chooser::choose()
 {
-    return selection::chooseCurrent(this, m_cfg.thing, selectionClass(), mode(), m_caller, *m_cfg.dataset);
+    return selection::chooseCurrent(this, m_cfg.thing, selectionClass(), mode(), m_caller, *m_cfg.dataset, m_chosen);
 }
 
 void Chooser::addNew() { selection::runAddDialog(m_cfg.makeAdd, this); }

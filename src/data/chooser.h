@@ -4,6 +4,7 @@
 // "选择" copies the chosen record into the boxes that the caller registered for its mode
 // (see selection.h) and closes.
 #include "gridmodel.h"
+#include "selection.h"
 #include "querydialog.h"
 #include <QDialog>
 #include <QPointer>
@@ -44,6 +45,9 @@ public:
     bool choose();
     void addNew();
 
+    // The caller's typed call receiving the chosen record (instead of a fill registered by mode).
+    void onChosen(selection::Chosen chosen) { m_chosen = std::move(chosen); }
+
     QTableView *grid() const { return m_grid; }
     // A panel left of the grid (the goods windows' category tree), `width` wide.
     void setSidePanel(QWidget *panel, int width);
@@ -61,6 +65,7 @@ private:
     ConditionBoxes m_search;
     QLabel *m_xzbj = nullptr;
     QPointer<QWidget> m_caller;
+    selection::Chosen m_chosen;
     QTableView *m_grid = nullptr;
     QHBoxLayout *m_body = nullptr;
     GridModel *m_model = nullptr;

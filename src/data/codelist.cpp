@@ -79,7 +79,7 @@ void CodeList::refill()
 
 bool CodeList::choose()
 {
-    return selection::chooseCurrent(this, m_cfg.thing, selectionClass(), m_mode, m_caller, *m_cfg.dataset);
+    return selection::chooseCurrent(this, m_cfg.thing, selectionClass(), m_mode, m_caller, *m_cfg.dataset, m_chosen);
 }
 
 void CodeList::addNew() { selection::runAddDialog(m_cfg.makeAdd, this); }

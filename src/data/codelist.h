@@ -3,6 +3,7 @@
 // "关闭". "选择" puts the chosen name into the caller's box registered for the list's selection
 // mode (see selection.h); "新增" opens the add dialog, whose rows appear at once.
 #include "gridmodel.h"
+#include "selection.h"
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -41,6 +42,9 @@ public:
     void addNew();   // "新增"
     bool removeCurrent(); // "删除"
 
+    // The caller's typed call receiving the chosen record (instead of a fill registered by mode).
+    void onChosen(selection::Chosen chosen) { m_chosen = std::move(chosen); }
+
     QTableView *grid() const { return m_grid; }
     GridModel *model() const { return m_model; }
 
@@ -53,6 +57,7 @@ private:
     QString m_mode;
     QLabel *m_xzbj = nullptr;
     QPointer<QWidget> m_caller;
+    selection::Chosen m_chosen;
     QTableView *m_grid = nullptr;
     GridModel *m_model = nullptr;
     bool m_filled = false;

@@ -27,4 +27,14 @@ void add(const QString &className, Factory factory, bool child);
 bool has(const QString &className);
 bool isChild(const QString &className);
 QWidget *create(const QString &className, QWidget *parent);
+
+// Registers a screen under its own class name: a child window of the main window, or a dialog.
+template <class Screen> void addChild()
+{
+    add(QString::fromLatin1(Screen::staticMetaObject.className()), [](QWidget *p) -> QWidget * { return new Screen(p); }, true);
+}
+template <class Screen> void addDialog()
+{
+    add(QString::fromLatin1(Screen::staticMetaObject.className()), [](QWidget *p) -> QWidget * { return new Screen(p); }, false);
+}
 }

@@ -138,3 +138,26 @@ GridModel *bindGrid(QTableView *view, Dataset *ds, const QList<GridColumn> &colu
     select(ds->recNo());
     return model;
 }
+
+GridColumn gridColumn(const char *field, const char *title, int width, ColumnKind kind)
+{
+    GridColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    switch (kind) {
+    case ColumnKind::Text: break;
+    case ColumnKind::Centred: c.align = Qt::AlignCenter; break;
+    case ColumnKind::Number: c.align = Qt::AlignRight | Qt::AlignVCenter; break;
+    case ColumnKind::Money:
+        c.align = Qt::AlignRight | Qt::AlignVCenter;
+        c.tint = moneyTint();
+        c.decimals = 2;
+        break;
+    case ColumnKind::Amount:
+        c.align = Qt::AlignRight | Qt::AlignVCenter;
+        c.tint = amountTint();
+        break;
+    }
+    return c;
+}

@@ -20,8 +20,21 @@ struct GridColumn {
 
 // Light cyan of the money columns, light green of unaudited rows, red of warning rows.
 inline QColor moneyTint() { return QColor(222, 253, 254); }
+// Light blue of the quantity and amount columns of slips and details.
+inline QColor amountTint() { return QColor(204, 236, 255); }
 inline QColor unauditedTint() { return QColor(225, 255, 225); }
 inline QColor warningText() { return QColor(255, 0, 0); }
+
+// How a column shows its values.
+enum class ColumnKind {
+    Text,    // left-aligned
+    Centred, // centred text (barcodes, units, sex)
+    Number,  // right-aligned plain number
+    Money,   // right-aligned, two decimals, on the money tint
+    Amount,  // right-aligned plain number on the amount tint (quantities and amounts of slips)
+};
+// A column from its field, title and width.
+GridColumn gridColumn(const char *field, const char *title, int width, ColumnKind kind = ColumnKind::Text);
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT

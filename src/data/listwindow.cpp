@@ -1,4 +1,7 @@
 #include "listwindow.h"
+#include "auditmark.h"
+#include "connection.h"
+#include "frame.h"
 #include "dataset.h"
 #include "gridbehaviour.h"
 #include "guard.h"
@@ -8,6 +11,9 @@
 #include "recorddialog.h"
 #include "xlsxexport.h"
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +23,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QStyle::StandardPixmap iconOf(ListAction a)
@@ -56,9 +63,31 @@ QString ListWindow::actionCaption(ListAction a)
     return {};
 }
 
+std::function<Filter()> todayFilter(const QString &dateField)
+{
+    return [dateField] {
+        Filter f;
+        f.equals(dateField, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return f;
+    };
+}
+
 ListWindow::ListWindow(ListConfig config, QWidget *parent) : QWidget(parent), m_cfg(std::move(config))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (m_cfg.audit) {
+        // Unaudited rows on light green, with the legend saying so.
+        const bool hasLegend = std::any_of(m_cfg.legends.cbegin(), m_cfg.legends.cend(),
+                                           [](const Legend &l) { return l.color == unauditedTint(); });
+        if (!hasLegend) m_cfg.legends.prepend({unauditedTint(), QStringLiteral("未审数据")});
+        if (!m_cfg.rowBackground) {
+            const QString field = m_cfg.audit.field;
+            m_cfg.rowBackground = [field](const Dataset &ds, int row) {
+                const int s = ds.fieldIndex(field);
+                return s >= 0 && ds.textAt(row, s) == auditmark::unaudited() ? unauditedTint() : QColor();
+            };
+        }
+    }
     if (m_cfg.select.isEmpty()) m_cfg.select = QStringLiteral("SELECT * FROM ") + m_cfg.dataset->table();
     if (m_cfg.deleteQuestion.isEmpty()) m_cfg.deleteQuestion = QStringLiteral("确定要删除此") + m_cfg.thing + QStringLiteral("么？");
     build();
@@ -241,6 +270,83 @@ bool ListWindow::requireRecord(const QString &nothingMessage)
     return false;
 }
 
+void ListWindow::onImport()
+{
+    if (m_cfg.importTitle.isEmpty() || !requireOpen()) return;
+    // The spreadsheet import, when this build has it: title, table and template it is given.
+    QWidget *w = screens::create(QStringLiteral("TFdr1"), this);
+    if (!w) return;
+    w->setWindowTitle(m_cfg.importTitle);
+    w->setProperty("table", m_cfg.dataset->table());
+    w->setProperty("templatePath", QDir(QCoreApplication::applicationDirPath())
+                                       .filePath(QStringLiteral("数据导入模版/") + m_cfg.importTemplate));
+    if (auto *d = qobject_cast<QDialog *>(w)) d->exec();
+    delete w;
+    refreshStatus();
+}
+
+bool ListWindow::writeCurrent(const QString &field, const QVariant &value)
+{
+    Dataset *ds = m_cfg.dataset;
+    return guarded([&] {
+        try {
+            ds->edit();
+            ds->setValue(field, value);
+            ds->post();
+        } catch (...) {
+            ds->cancel();
+            throw;
+        }
+    });
+}
+
+bool ListWindow::currentIsAudited() const
+{
+    const Dataset *ds = m_cfg.dataset;
+    return m_cfg.audit && ds->isOpen() && ds->recNo() >= 0 && ds->text(m_cfg.audit.field) == auditmark::audited();
+}
+
+void ListWindow::onReverse()
+{
+    const AuditConfig &a = m_cfg.audit;
+    if (!a) return;
+    if (!requireRecord(a.nothingToReverse)) return;
+    if (!msg::confirm(this, a.question)) return;
+    Dataset *ds = m_cfg.dataset;
+    if (ds->text(a.field) == auditmark::unaudited()) {
+        msg::warning(this, a.alreadyReversed);
+        return;
+    }
+    Reversal r;
+    bool stored = false;
+    const bool ok = guarded([&] {
+        try {
+            Connection::Transaction t(ds->connection());
+            r = a.reverse(ds->connection(), *ds);
+            if (r.kind == Reversal::Kind::Done) {
+                ds->setValue(a.field, auditmark::unaudited());
+                ds->post();
+                stored = true;
+            }
+            t.commit();
+        } catch (...) {
+            ds->cancel();
+            // The row on screen said "未审核" while the file kept "已审核": show the file again.
+            if (stored) ds->open();
+            throw;
+        }
+    });
+    if (!ok) return;
+    switch (r.kind) {
+    case Reversal::Kind::Already: msg::warning(this, a.alreadyReversed); return;
+    case Reversal::Kind::Refused: msg::warning(this, r.message); return;
+    case Reversal::Kind::Nothing: return;
+    case Reversal::Kind::Done: break;
+    }
+    if (a.afterReverse) guarded([&] { a.afterReverse(); });
+    refreshStatus();
+}
+
 void ListWindow::onAdd()
 {
     if (m_cfg.addNeedsOpen && !requireOpen()) return;
@@ -255,6 +361,10 @@ void ListWindow::onAdd()
 void ListWindow::onChange()
 {
     if (!requireRecord(m_cfg.nothingToChange)) return;
+    if (currentIsAudited()) {
+        msg::warning(this, m_cfg.audit.auditedNoChange);
+        return;
+    }
     RecordDialog *d = makeDialog();
     if (!d) return;
     d->startChange();
@@ -283,7 +393,8 @@ void ListWindow::onQuery()
 void ListWindow::onPrint()
 {
     if (!requireRecord(m_cfg.nothingToPrint)) return;
-    printList();
+    if (m_cfg.print) m_cfg.print(*this);
+    else printList();
 }
 
 void ListWindow::onExport()

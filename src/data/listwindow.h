@@ -18,9 +18,21 @@
 //     QueryDialog *TFghs1::makeQuery() { return new TFcxghs1(this); }
 //     void TFghs1::printList() { ... the report ... }
 //
-// Lists of today's rows set defaultFilter; lists with totals set panels and countPanel = -1
-// and override refreshStatus() (total() sums a column); "反审" and "导入" override onReverse()
-// and onImport(); extra context-menu entries come from addMenuSeparator() and addMenuEntry().
+// Lists of today's rows set defaultFilter (todayFilter()); lists with totals set panels and
+// countPanel = -1 and override refreshStatus() (total() sums a column); audited lists describe
+// their "反审" in `audit` (below); "导入" overrides onImport(); extra context-menu entries come from
+// addMenuSeparator() and addMenuEntry().
+//
+// An audited list (rows carrying the audit mark shbj) states only its reversal:
+//
+//     c.audit.reverse = [](Connection &db, const Dataset &row) {
+//         stock::post(db, {row.text("txm"), ...}, -1, row.dec("sl"), row.dec("je"), row.dec("jg"));
+//         return Reversal::done();
+//     };
+//
+// and gets the rest: unaudited rows on light green with the legend "未审数据", "反审" with its
+// guards, "确定要反审么？" and "数据已经反审！", the reversal and the row's new mark "未审核" in one
+// transaction, "修改" refused on audited rows ("审核数据不可修改，请先反审！"), the totals refreshed.
 #include "decimal.h"
 #include "gridmodel.h"
 #include "sqlfilter.h"
@@ -38,6 +50,8 @@ class QTableView;
 class QToolButton;
 class QueryDialog;
 class RecordDialog;
+class Connection;
+class ListWindow;
 
 // The tool bar always shows its buttons in this left-to-right order.
 enum class ListAction { Import, Reverse, Compute, Details, Add, Change, Delete, Query, Print, Export, Close };
@@ -53,6 +67,36 @@ struct Legend {
     QColor color;
     QString text;
 };
+
+// What a reversal came to.
+struct Reversal {
+    enum class Kind { Done, Already, Refused, Nothing };
+    Kind kind = Kind::Done;
+    QString message; // Refused: the warning shown
+    static Reversal done() { return {}; }
+    static Reversal already() { return {Kind::Already, {}}; }
+    static Reversal refused(const QString &why) { return {Kind::Refused, why}; }
+    static Reversal nothing() { return {Kind::Nothing, {}}; } // the row is gone: nothing to say
+};
+
+// The audit behaviour of a list whose rows carry an audit mark.
+struct AuditConfig {
+    QString field = QStringLiteral("shbj");
+    // Takes the current row's effect out again. It runs inside the list's transaction, on the
+    // row as shown (still "已审核"); after Done the list marks the row "未审核" and stores it in
+    // the same transaction. Unset: the list is not audited.
+    std::function<Reversal(Connection &, const Dataset &row)> reverse;
+    // After a reversal: other shared datasets the posting touched are refreshed.
+    std::function<void()> afterReverse;
+    QString nothingToReverse = QStringLiteral("没有数据可反审，请先查询！");
+    QString question = QStringLiteral("确定要反审么？");
+    QString alreadyReversed = QStringLiteral("数据已经反审！");
+    QString auditedNoChange = QStringLiteral("审核数据不可修改，请先反审！");
+    explicit operator bool() const { return bool(reverse); }
+};
+
+// The default filter of a list that opens on today's rows of a date column.
+std::function<Filter()> todayFilter(const QString &dateField = QStringLiteral("rq"));
 
 struct ListConfig {
     QString title;                 // "员工资料"
@@ -79,6 +123,13 @@ struct ListConfig {
     QString nothingToPrint = QStringLiteral("没有数据可打印，请先查询！");
     std::function<QColor(const Dataset &, int row)> rowTextColor;
     std::function<QColor(const Dataset &, int row)> rowBackground;
+    AuditConfig audit;             // rows with an audit mark and "反审"
+    // "导入": the spreadsheet import of this list's table, with its title ("导入商品资料") and the
+    // template in the folder 数据导入模版 ("商品资料.xls"); no title: the screen's own onImport().
+    QString importTitle;
+    QString importTemplate;
+    // "打印" after its guards (printListWindow: the report of the screen's class); unset: printList().
+    std::function<void(ListWindow &)> print;
     QSize size = QSize(900, 520);
 };
 
@@ -111,6 +162,10 @@ public:
     // Guards with the warning messages; true when the action may go on.
     bool requireOpen();
     bool requireRecord(const QString &nothingMessage);
+    // Audited lists: true when the current row's mark is "已审核".
+    bool currentIsAudited() const;
+    // Writes one column of the current record at once (a marker of the context menu).
+    bool writeCurrent(const QString &field, const QVariant &value);
 
     // Extra context-menu entries after the usual ones.
     void addMenuSeparator();
@@ -127,8 +182,8 @@ protected:
     virtual void onQuery();
     virtual void onPrint();
     virtual void onExport();
-    virtual void onImport() {}
-    virtual void onReverse() {}
+    virtual void onImport();
+    virtual void onReverse();
     virtual void onCompute() {}
     virtual void onDetails() {}
     // The screen's add-or-change dialog and query dialog (nullptr: the button does nothing).

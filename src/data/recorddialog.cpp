@@ -1,4 +1,6 @@
 #include "recorddialog.h"
+#include "auditmark.h"
+#include "connection.h"
 #include "dataset.h"
 #include "decimal.h"
 #include "guard.h"
@@ -246,8 +248,8 @@ bool RecordDialog::save()
     }
     if (!checkExtra()) return false;
     Dataset *ds = m_cfg.dataset;
-    bool written = false;
-    if (m_mode == Mode::Add) {
+    const bool adding = m_mode == Mode::Add;
+    if (adding) {
         bool dup = false;
         if (!guarded([&] { dup = isDuplicate(); })) return false;
         if (dup) {
@@ -255,32 +257,37 @@ bool RecordDialog::save()
             focusBox(m_cfg.duplicateFocus.isEmpty() ? m_boxes.value(0) : boxByName(m_cfg.duplicateFocus));
             return false;
         }
-        written = guarded([&] {
-            try {
+    }
+    // The row and its posting are one transaction.
+    bool stored = false;
+    const bool written = guarded([&] {
+        try {
+            Connection::Transaction t(ds->connection());
+            if (adding) {
                 if (!ds->isOpen()) ds->open();
                 ds->append();
-                writeFields(*ds);
-                ds->post();
-            } catch (...) {
-                ds->cancel();
-                throw;
+            } else {
+                ds->edit();
             }
-        });
+            writeFields(*ds);
+            if (!m_cfg.auditField.isEmpty()) ds->setValue(m_cfg.auditField, auditmark::audited());
+            ds->post();
+            stored = true;
+            if (m_cfg.posting) m_cfg.posting(ds->connection(), *ds, adding);
+            t.commit();
+        } catch (...) {
+            ds->cancel();
+            // The list showed a row the file no longer holds: show the file again.
+            if (stored) ds->open();
+            throw;
+        }
+    });
+    if (adding) {
         if (!written) return false; // the boxes keep what was typed
         Q_EMIT saved();
         clearAfterAdd();
         return true;
     }
-    written = guarded([&] {
-        try {
-            ds->edit();
-            writeFields(*ds);
-            ds->post();
-        } catch (...) {
-            ds->cancel();
-            throw;
-        }
-    });
     if (!written) return false;
     Q_EMIT saved();
     accept();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class Connection;
 class Dataset;
 class QComboBox;
 class QLabel;
@@ -54,6 +55,12 @@ struct RecordConfig {
     int columns = 1;          // label-and-box pairs per row
     QString note;             // top-right note ("带＊为必填项")
     QSize fixedSize;
+    // Audited records: the mark column, written "已审核" by every save.
+    QString auditField;
+    // The posting of a saved record (a purchase's stock), run on the row just stored and in the
+    // same transaction: when it fails, the row is not stored either and the boxes keep what was
+    // typed. `adding` tells "新增" from "修改".
+    std::function<void(Connection &, const Dataset &row, bool adding)> posting;
 };
 
 class RecordDialog : public QDialog {

@@ -65,14 +65,18 @@ bool setBoxText(QWidget *box, const QString &text)
 }
 
 bool chooseCurrent(QDialog *dialog, const QString &thing, const QString &dialogClass, const QString &mode,
-                   QWidget *caller, const Dataset &ds)
+                   QWidget *caller, const Dataset &ds, const Chosen &chosen)
 {
     if (!ds.isOpen() || ds.isEmpty() || ds.recNo() < 0) {
         msg::warning(dialog, QStringLiteral("没有") + thing + QStringLiteral("可选择！"));
         return false;
     }
     // A mode that nobody registered closes the dialog without copying.
-    if (!guarded([&] { fill(dialogClass, mode, caller, ds); })) return false;
+    if (!guarded([&] {
+            if (chosen) chosen(ds);
+            else fill(dialogClass, mode, caller, ds);
+        }))
+        return false;
     dialog->accept();
     return true;
 }

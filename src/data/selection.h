@@ -14,6 +14,8 @@ class QWidget;
 namespace selection {
 // Receives the caller and the dataset positioned on the chosen record.
 using Fill = std::function<void(QWidget *caller, const Dataset &chosen)>;
+// What the caller does with a choice it asked for (Chooser::onChosen, CodeList::onChosen).
+using Chosen = std::function<void(const Dataset &chosen)>;
 
 struct BoxFill {
     QString field;   // column of the chosen record
@@ -31,10 +33,20 @@ bool fill(const QString &dialogClass, const QString &mode, QWidget *caller, cons
 
 // "选择" of a chooser or code list: with no current record, "没有" + thing + "可选择！"; otherwise
 // runs the registered fill for the caller and accepts the dialog. False when nothing was chosen.
+// With a typed call from the caller, that call receives the choice and no registered fill runs.
 bool chooseCurrent(QDialog *dialog, const QString &thing, const QString &dialogClass, const QString &mode,
-                   QWidget *caller, const Dataset &ds);
+                   QWidget *caller, const Dataset &ds, const Chosen &chosen = {});
 // Shows the dialog that a "新增" button makes (none: nothing happens) modally and frees it.
 void runAddDialog(const std::function<QDialog *(QWidget *parent)> &make, QWidget *parent);
+// The "新增" of a chooser or code list: the record dialog D in mode "新增".
+template <class D> std::function<QDialog *(QWidget *parent)> addDialog()
+{
+    return [](QWidget *parent) -> QDialog * {
+        auto *d = new D(parent);
+        d->startAdd();
+        return d;
+    };
+}
 
 // Writes a text into a box of any of the usual kinds; false when it is none of them.
 bool setBoxText(QWidget *box, const QString &text);

@@ -8,19 +8,19 @@
 
 void registerMasterScreens()
 {
-    screens::add(QStringLiteral("TFyg1"), [](QWidget *p) -> QWidget * { return new TFyg1(p); }, true);
-    screens::add(QStringLiteral("TFyg2"), [](QWidget *p) -> QWidget * { return new TFyg2(p); }, false);
-    screens::add(QStringLiteral("TFlb1"), [](QWidget *p) -> QWidget * { return new TFlb1(p); }, false);
-    screens::add(QStringLiteral("TFdw1"), [](QWidget *p) -> QWidget * { return new TFdw1(p); }, false);
-    screens::add(QStringLiteral("TFsp1"), [](QWidget *p) -> QWidget * { return new TFsp1(p); }, true);
-    screens::add(QStringLiteral("TFtjsp1"), [](QWidget *p) -> QWidget * { return new TFtjsp1(p); }, false);
-    screens::add(QStringLiteral("TFcxsp1"), [](QWidget *p) -> QWidget * { return new TFcxsp1(p); }, false);
-    screens::add(QStringLiteral("TFsp2"), [](QWidget *p) -> QWidget * { return new TFsp2(p); }, false);
-    screens::add(QStringLiteral("TFsp3"), [](QWidget *p) -> QWidget * { return new TFsp3(p); }, true);
-    screens::add(QStringLiteral("TFghs1"), [](QWidget *p) -> QWidget * { return new TFghs1(p); }, true);
-    screens::add(QStringLiteral("TFtjghs1"), [](QWidget *p) -> QWidget * { return new TFtjghs1(p); }, false);
-    screens::add(QStringLiteral("TFcxghs1"), [](QWidget *p) -> QWidget * { return new TFcxghs1(p); }, false);
-    screens::add(QStringLiteral("TFghs2"), [](QWidget *p) -> QWidget * { return new TFghs2(p); }, false);
+    screens::addChild<TFyg1>();
+    screens::addDialog<TFyg2>();
+    screens::addDialog<TFlb1>();
+    screens::addDialog<TFdw1>();
+    screens::addChild<TFsp1>();
+    screens::addDialog<TFtjsp1>();
+    screens::addDialog<TFcxsp1>();
+    screens::addDialog<TFsp2>();
+    screens::addChild<TFsp3>();
+    screens::addChild<TFghs1>();
+    screens::addDialog<TFtjghs1>();
+    screens::addDialog<TFcxghs1>();
+    screens::addDialog<TFghs2>();
 
     using selection::registerBoxes;
     // Category list: the goods dialog's category box.

@@ -1,4 +1,5 @@
 #include "tghs1.h"
+#include "selection.h"
 #include "dm1.h"
 #include "frame.h"
 #include "printing.h"
@@ -8,21 +9,17 @@
 namespace {
 QList<GridColumn> supplierColumns()
 {
-    auto col = [](const char *field, const char *title, int width) {
-        GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        return c;
-    };
-    return {col("mc", "名称", 160),     col("lxr", "联系人", 70),   col("lxdh", "联系方式", 100),
-            col("lxcz", "传真号码", 100), col("lxdz", "联系地址", 180), col("yb", "邮政编码", 64),
-            col("yhmc", "开户银行", 120), col("yhzh", "银行帐号", 140), col("bz", "备注", 140)};
+    return {gridColumn("mc", "名称", 160),     gridColumn("lxr", "联系人", 70),   gridColumn("lxdh", "联系方式", 100),
+            gridColumn("lxcz", "传真号码", 100), gridColumn("lxdz", "联系地址", 180), gridColumn("yb", "邮政编码", 64),
+            gridColumn("yhmc", "开户银行", 120), gridColumn("yhzh", "银行帐号", 140), gridColumn("bz", "备注", 140)};
 }
 }
 
 TFghs1::TFghs1(QWidget *parent) : ListWindow([] {
     ListConfig c;
+    c.print = printListWindow;
+    c.importTitle = QStringLiteral("导入厂商资料");
+    c.importTemplate = QStringLiteral("厂商资料.xls");
     c.title = QStringLiteral("厂商资料");
     c.thing = QStringLiteral("厂商");
     c.dataset = DM1->AQghs1;
@@ -42,27 +39,6 @@ TFghs1::TFghs1(QWidget *parent) : ListWindow([] {
 RecordDialog *TFghs1::makeDialog() { return new TFtjghs1(this); }
 
 QueryDialog *TFghs1::makeQuery() { return new TFcxghs1(this); }
-
-void TFghs1::printList()
-{
-    PrintJob job = listPrintJob(QStringLiteral("TFghs1"));
-    job.statusBar = statusBar();
-    ::printList(this, job);
-}
-
-void TFghs1::onImport()
-{
-    if (!requireOpen()) return;
-    QWidget *w = screens::create(QStringLiteral("TFdr1"), this);
-    if (!w) return;
-    w->setWindowTitle(QStringLiteral("导入厂商资料"));
-    w->setProperty("table", QStringLiteral("ghs"));
-    w->setProperty("templatePath", QDir(QCoreApplication::applicationDirPath())
-                                       .filePath(QStringLiteral("数据导入模版/厂商资料.xls")));
-    if (auto *d = qobject_cast<QDialog *>(w)) d->exec();
-    delete w;
-    refreshStatus();
-}
 
 TFtjghs1::TFtjghs1(QWidget *parent) : RecordDialog([] {
     RecordConfig c;
@@ -108,11 +84,7 @@ TFghs2::TFghs2(QWidget *parent) : Chooser([] {
     c.columns = supplierColumns();
     c.search = {Condition::like(QStringLiteral("厂商名称"), QStringLiteral("Edit1"), QStringLiteral("mc"), true),
                 Condition::like(QStringLiteral("联系地址"), QStringLiteral("Edit2"), QStringLiteral("lxdz"))};
-    c.makeAdd = [](QWidget *parent) -> QDialog * {
-        auto *d = new TFtjghs1(parent);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjghs1>();
     return c;
 }(), parent)
 {

@@ -13,8 +13,6 @@ public:
 protected:
     RecordDialog *makeDialog() override;
     QueryDialog *makeQuery() override;
-    void printList() override;
-    void onImport() override;
 };
 
 class TFtjghs1 : public RecordDialog {

@@ -1,4 +1,5 @@
 #include "tlb1.h"
+#include "selection.h"
 #include "dm1.h"
 
 namespace {
@@ -23,11 +24,7 @@ TFlb1::TFlb1(QWidget *parent) : CodeList([] {
     c.dataset = DM1->AQlb1;
     c.field = QStringLiteral("lb");
     c.columnTitle = QStringLiteral("类别");
-    c.makeAdd = [](QWidget *p) -> QDialog * {
-        auto *d = new TFtjlb1(p);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjlb1>();
     return c;
 }(), parent)
 {
@@ -48,11 +45,7 @@ TFdw1::TFdw1(QWidget *parent) : CodeList([] {
     c.columnTitle = QStringLiteral("计量单位");
     c.titleSort = false;
     c.hasMode = true;
-    c.makeAdd = [](QWidget *p) -> QDialog * {
-        auto *d = new TFtjdw1(p);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjdw1>();
     return c;
 }(), parent)
 {

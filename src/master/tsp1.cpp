@@ -75,11 +75,7 @@ ChooserConfig chooserConfig(QList<GridColumn> cols)
     c.columns = std::move(cols);
     c.search = {Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true),
                 Condition::like(QStringLiteral("商品条码"), QStringLiteral("Edit3"), QStringLiteral("txm"), true)};
-    c.makeAdd = [](QWidget *parent) -> QDialog * {
-        auto *d = new TFtjsp1(parent);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjsp1>();
     c.size = QSize(900, 520);
     return c;
 }
@@ -90,6 +86,9 @@ ChooserConfig chooserConfig(QList<GridColumn> cols)
 
 TFsp1::TFsp1(QWidget *parent) : ListWindow([] {
     ListConfig c;
+    c.print = printListWindow;
+    c.importTitle = QStringLiteral("导入商品资料");
+    c.importTemplate = QStringLiteral("商品资料.xls");
     c.title = QStringLiteral("商品资料");
     c.thing = QStringLiteral("商品");
     c.dataset = DM1->AQsp1;
@@ -118,28 +117,6 @@ RecordDialog *TFsp1::makeDialog() { return new TFtjsp1(this); }
 
 QueryDialog *TFsp1::makeQuery() { return new TFcxsp1(this, QStringLiteral("sp")); }
 
-void TFsp1::printList()
-{
-    PrintJob job = listPrintJob(QStringLiteral("TFsp1"));
-    job.statusBar = statusBar();
-    ::printList(this, job);
-}
-
-void TFsp1::onImport()
-{
-    if (!requireOpen()) return;
-    // The spreadsheet import, when this build has it: title, table and template it is given.
-    QWidget *w = screens::create(QStringLiteral("TFdr1"), this);
-    if (!w) return;
-    w->setWindowTitle(QStringLiteral("导入商品资料"));
-    w->setProperty("table", QStringLiteral("sp"));
-    w->setProperty("templatePath", QDir(QCoreApplication::applicationDirPath())
-                                       .filePath(QStringLiteral("数据导入模版/商品资料.xls")));
-    if (auto *d = qobject_cast<QDialog *>(w)) d->exec();
-    delete w;
-    refreshStatus();
-}
-
 void TFsp1::setMarker(const QString &marker)
 {
     Dataset *ds = dataset();
@@ -151,16 +128,7 @@ void TFsp1::setMarker(const QString &marker)
         msg::warning(this, QStringLiteral("没有商品可修改！"));
         return;
     }
-    guarded([&] {
-        try {
-            ds->edit();
-            ds->setValue(QStringLiteral("ztbj"), marker);
-            ds->post();
-        } catch (...) {
-            ds->cancel();
-            throw;
-        }
-    });
+    writeCurrent(QStringLiteral("ztbj"), marker);
 }
 
 // ---------------------------------------------------------------- goods dialog

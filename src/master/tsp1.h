@@ -28,8 +28,6 @@ public:
 protected:
     RecordDialog *makeDialog() override;
     QueryDialog *makeQuery() override;
-    void printList() override;
-    void onImport() override;
 
 private:
     CategoryTree *m_tree = nullptr;

@@ -1,22 +1,12 @@
 #include "tyg1.h"
+#include "selection.h"
 #include "dm1.h"
 
 namespace {
 QList<GridColumn> employeeColumns()
 {
-    auto col = [](const char *field, const char *title, int width) {
-        GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        return c;
-    };
-    GridColumn wage = col("jbgz", "基本工资", 80);
-    wage.align = Qt::AlignRight | Qt::AlignVCenter;
-    wage.tint = moneyTint();
-    wage.decimals = 2;
-    return {col("xm", "姓名", 80), col("xb", "性别", 40), col("zw", "职务", 80), col("bm", "部门", 80),
-            col("dh", "电话", 100), col("dz", "住址", 160), wage, col("sfz", "身份证号", 150), col("bz", "备注", 160)};
+    return {gridColumn("xm", "姓名", 80), gridColumn("xb", "性别", 40), gridColumn("zw", "职务", 80), gridColumn("bm", "部门", 80),
+            gridColumn("dh", "电话", 100), gridColumn("dz", "住址", 160), gridColumn("jbgz", "基本工资", 80, ColumnKind::Money), gridColumn("sfz", "身份证号", 150), gridColumn("bz", "备注", 160)};
 }
 }
 
@@ -77,11 +67,7 @@ TFyg2::TFyg2(QWidget *parent) : Chooser([] {
     c.columns = employeeColumns();
     c.search = {Condition::like(QStringLiteral("姓名"), QStringLiteral("Edit1"), QStringLiteral("xm"), true),
                 Condition::like(QStringLiteral("部门"), QStringLiteral("Edit2"), QStringLiteral("bm"))};
-    c.makeAdd = [](QWidget *parent) -> QDialog * {
-        auto *d = new TFtjyg1(parent);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjyg1>();
     return c;
 }(), parent)
 {

@@ -1,4 +1,5 @@
 #include "printing.h"
+#include "listwindow.h"
 #include "capitals.h"
 #include "dm1.h"
 #include "messages.h"
@@ -163,6 +164,13 @@ bool printList(QWidget *screen, const PrintJob &job)
     if (!form) return false;
     previewReport(form, screen);
     return true;
+}
+
+void printListWindow(ListWindow &list)
+{
+    PrintJob job = listPrintJob(QString::fromLatin1(list.metaObject()->className()));
+    job.statusBar = list.statusBar();
+    printList(&list, job);
 }
 
 ReportForm *prepareSlip(QWidget *screen, const SlipPrint &slip)

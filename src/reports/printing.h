@@ -14,6 +14,7 @@
 #include <optional>
 
 class Dataset;
+class ListWindow;
 class QStatusBar;
 class QTableView;
 class QWidget;
@@ -53,6 +54,8 @@ QString panelText(const QStatusBar *bar, int panel);
 rpt::ReportForm *prepareList(QWidget *screen, const PrintJob &job);
 // prepareList, then the modal preview. False when a guard stopped.
 bool printList(QWidget *screen, const PrintJob &job);
+// "打印" of a list window: the job of its class name with its status bar (ListConfig::print).
+void printListWindow(ListWindow &list);
 
 // The full sales slip shown in the slip browser.
 struct SlipPrint {

@@ -1,4 +1,5 @@
 #include "tdj1.h"
+#include "selection.h"
 #include "dm1.h"
 #include "schema.h"
 #include <QLineEdit>
@@ -21,11 +22,7 @@ TFdj1::TFdj1(QWidget *parent) : CodeList([] {
     c.refuseDelete = [](const Dataset &ds) {
         return ds.text(QStringLiteral("dj")) == schema::walkInLevel() ? QStringLiteral("不可删除“无卡顾客”！") : QString();
     };
-    c.makeAdd = [](QWidget *p) -> QDialog * {
-        auto *d = new TFtjdj1(p);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjdj1>();
     return c;
 }(), parent)
 {

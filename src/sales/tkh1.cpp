@@ -1,4 +1,5 @@
 #include "tkh1.h"
+#include "selection.h"
 #include "dates.h"
 #include "dm1.h"
 #include "frame.h"
@@ -22,23 +23,11 @@ void setToday(const QDate &d) { g_today = d; }
 
 QList<GridColumn> columns()
 {
-    auto col = [](const char *field, const char *title, int width, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        c.align = align;
-        return c;
-    };
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    GridColumn spent = col("zxf", "总消费", 80, right);
-    spent.tint = moneyTint();
-    spent.decimals = 2;
-    return {col("bm", "会员卡号", 90),      col("mc", "会员姓名", 80),   col("xb", "性别", 40, Qt::AlignCenter),
-            col("dj", "会员等级", 80),      col("zk", "会员折扣", 60, right), col("zjf", "总积分", 70, right),
-            spent,                          col("zj", "证件编码", 130),  col("yb", "邮政编码", 64),
-            col("csrq", "出生日期", 70),    col("lxdh", "联系方式", 100), col("lxdz", "联系地址", 160),
-            col("bz", "备注", 100),         col("kkrq", "开卡日期", 80), col("ztbj", "可用标记", 60, Qt::AlignCenter)};
+    return {gridColumn("bm", "会员卡号", 90),      gridColumn("mc", "会员姓名", 80),   gridColumn("xb", "性别", 40, ColumnKind::Centred),
+            gridColumn("dj", "会员等级", 80),      gridColumn("zk", "会员折扣", 60, ColumnKind::Number), gridColumn("zjf", "总积分", 70, ColumnKind::Number),
+            gridColumn("zxf", "总消费", 80, ColumnKind::Money),                        gridColumn("zj", "证件编码", 130),  gridColumn("yb", "邮政编码", 64),
+            gridColumn("csrq", "出生日期", 70),    gridColumn("lxdh", "联系方式", 100), gridColumn("lxdz", "联系地址", 160),
+            gridColumn("bz", "备注", 100),         gridColumn("kkrq", "开卡日期", 80), gridColumn("ztbj", "可用标记", 60, ColumnKind::Centred)};
 }
 
 QColor rowColor(const Dataset &ds, int row)
@@ -53,6 +42,9 @@ QColor rowColor(const Dataset &ds, int row)
 
 TFkh1::TFkh1(QWidget *parent) : ListWindow([] {
     ListConfig c;
+    c.print = printListWindow;
+    c.importTitle = QStringLiteral("导入会员资料");
+    c.importTemplate = QStringLiteral("会员资料.xls");
     c.title = QStringLiteral("会员资料");
     c.thing = QStringLiteral("会员");
     c.dataset = DM1->AQkh1;
@@ -77,27 +69,6 @@ RecordDialog *TFkh1::makeDialog() { return new TFtjkh1(this); }
 
 QueryDialog *TFkh1::makeQuery() { return new TFcxkh1(this); }
 
-void TFkh1::printList()
-{
-    PrintJob job = listPrintJob(QStringLiteral("TFkh1"));
-    job.statusBar = statusBar();
-    ::printList(this, job);
-}
-
-void TFkh1::onImport()
-{
-    if (!requireOpen()) return;
-    QWidget *w = screens::create(QStringLiteral("TFdr1"), this);
-    if (!w) return;
-    w->setWindowTitle(QStringLiteral("导入会员资料"));
-    w->setProperty("table", QStringLiteral("kh"));
-    w->setProperty("templatePath", QDir(QCoreApplication::applicationDirPath())
-                                       .filePath(QStringLiteral("数据导入模版/会员资料.xls")));
-    if (auto *d = qobject_cast<QDialog *>(w)) d->exec();
-    delete w;
-    refreshStatus();
-}
-
 void TFkh1::setMarker(const QString &status)
 {
     if (!requireRecord(config().nothingToChange)) return;
@@ -106,16 +77,7 @@ void TFkh1::setMarker(const QString &status)
         msg::warning(this, u"“" + status + QStringLiteral("”标记，无须修改！"));
         return;
     }
-    guarded([&] {
-        try {
-            ds->edit();
-            ds->setValue(QStringLiteral("ztbj"), status);
-            ds->post();
-        } catch (...) {
-            ds->cancel();
-            throw;
-        }
-    });
+    writeCurrent(QStringLiteral("ztbj"), status);
 }
 
 // ---------------------------------------------------------------- member dialog
@@ -239,11 +201,7 @@ TFkh2::TFkh2(QWidget *parent) : Chooser([] {
     c.columns = members::columns();
     c.search = {Condition::like(QStringLiteral("会员卡号"), QStringLiteral("Edit1"), QStringLiteral("bm"), true),
                 Condition::like(QStringLiteral("会员姓名"), QStringLiteral("Edit2"), QStringLiteral("mc"), true)};
-    c.makeAdd = [](QWidget *parent) -> QDialog * {
-        auto *d = new TFtjkh1(parent);
-        d->startAdd();
-        return d;
-    };
+    c.makeAdd = selection::addDialog<TFtjkh1>();
     c.size = QSize(900, 500);
     return c;
 }(), parent)

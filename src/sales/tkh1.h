@@ -27,8 +27,6 @@ public:
 protected:
     RecordDialog *makeDialog() override;
     QueryDialog *makeQuery() override;
-    void printList() override;
-    void onImport() override;
 };
 
 class TFtjkh1 : public RecordDialog {

@@ -5,28 +5,19 @@
 #include <QPushButton>
 
 namespace {
-GridColumn col(const char *f, const char *t, int w, bool number = false, bool tint = false)
-{
-    GridColumn c;
-    c.field = QLatin1String(f);
-    c.title = QString::fromUtf8(t);
-    c.width = w;
-    if (number) c.align = Qt::AlignRight | Qt::AlignVCenter;
-    if (tint) c.tint = QColor(204, 236, 255);
-    return c;
-}
 }
 
 TFxsfx1::TFxsfx1(QWidget *parent) : ListWindow([] {
     ListConfig c;
+    c.print = printListWindow;
     c.title = QStringLiteral("销售明细表");
     c.thing = QStringLiteral("明细");
     c.dataset = DM1->AQxsfx1;
-    c.columns = {col("rq", "日期", 90), col("txm", "条码", 120), col("ppgg", "品名规格型号", 200), col("dw", "单位", 50),
-                 col("sl", "数量", 70, true, true), col("jg", "单价", 70, true), col("je", "金额", 80, true, true),
-                 col("cbjg", "成本价", 70, true), col("cbje", "成本额", 80, true, true), col("maoli", "毛利润", 80, true, true),
-                 col("hybm", "会员卡号", 90), col("hymc", "会员姓名", 90), col("jsr", "业务员", 70), col("bz", "备注", 120),
-                 col("dh", "单号", 130)};
+    c.columns = {gridColumn("rq", "日期", 90), gridColumn("txm", "条码", 120), gridColumn("ppgg", "品名规格型号", 200), gridColumn("dw", "单位", 50),
+                 gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 70, ColumnKind::Number), gridColumn("je", "金额", 80, ColumnKind::Amount),
+                 gridColumn("cbjg", "成本价", 70, ColumnKind::Number), gridColumn("cbje", "成本额", 80, ColumnKind::Amount), gridColumn("maoli", "毛利润", 80, ColumnKind::Amount),
+                 gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("jsr", "业务员", 70), gridColumn("bz", "备注", 120),
+                 gridColumn("dh", "单号", 130)};
     c.tools = {{ListAction::Query, QStringLiteral("SB1")}, {ListAction::Print, QStringLiteral("SB2")},
                {ListAction::Export, QStringLiteral("SB3")}, {ListAction::Close, QStringLiteral("SB4")}};
     c.legends = {{warningText(), QStringLiteral("销售退货")}};
@@ -63,13 +54,6 @@ void TFxsfx1::refreshStatus()
 }
 
 QueryDialog *TFxsfx1::makeQuery() { return new TFcxxs1(this); }
-
-void TFxsfx1::printList()
-{
-    PrintJob job = listPrintJob(QStringLiteral("TFxsfx1"));
-    job.statusBar = statusBar();
-    ::printList(this, job);
-}
 
 TFcxxs1::TFcxxs1(QWidget *parent) : QueryDialog([] {
     QueryConfig c;

@@ -11,7 +11,6 @@ public:
 
 protected:
     QueryDialog *makeQuery() override;
-    void printList() override;
 };
 
 class TFcxxs1 : public QueryDialog {

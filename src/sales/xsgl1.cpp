@@ -4,6 +4,7 @@
 #include "gridbehaviour.h"
 #include "guard.h"
 #include "keys.h"
+#include "members.h"
 #include "messages.h"
 #include "printing.h"
 #include "salespostings.h"
@@ -16,22 +17,10 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <sqlite3.h>
 
 namespace {
 QPointer<TFllxsd1> g_browser;
 
-GridColumn col(const char *f, const char *t, int w, bool number = false, bool tint = false)
-{
-    GridColumn c;
-    c.field = QLatin1String(f);
-    c.title = QString::fromUtf8(t);
-    c.width = w;
-    if (number) c.align = Qt::AlignRight | Qt::AlignVCenter;
-    if (tint) c.tint = QColor(204, 236, 255);
-    return c;
-}
-QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 }
 
 void refreshDetailsAndReceivables()
@@ -46,34 +35,37 @@ void refreshDetailsAndReceivables()
 
 TFxsgl1::TFxsgl1(QWidget *parent) : ListWindow([] {
     ListConfig c;
+    c.print = printListWindow;
     c.title = QStringLiteral("销售出库单");
     c.thing = QStringLiteral("单据");
     c.dataset = DM1->AQxsz1;
-    c.columns = {col("shbj", "审核", 60), col("dh", "单号", 130), col("rq", "销售日期", 90), col("hybm", "会员卡号", 90),
-                 col("hymc", "会员姓名", 90), col("hjsl", "合计数量", 80, true, true), col("hjje", "合计金额", 90, true, true),
-                 col("bcjf", "本次积分", 70, true), col("jsr", "业务员", 70), col("zhidan", "操作员", 80),
-                 col("kdrq", "开单日期", 90), col("bz", "备注", 160)};
+    c.columns = {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90), gridColumn("hybm", "会员卡号", 90),
+                 gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "合计数量", 80, ColumnKind::Amount), gridColumn("hjje", "合计金额", 90, ColumnKind::Amount),
+                 gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70), gridColumn("zhidan", "操作员", 80),
+                 gridColumn("kdrq", "开单日期", 90), gridColumn("bz", "备注", 160)};
     c.tools = {{ListAction::Reverse, QStringLiteral("SB1")}, {ListAction::Details, QStringLiteral("SB2"), {}, QStringLiteral("查单")},
                {ListAction::Delete, QStringLiteral("SB3")}, {ListAction::Query, QStringLiteral("SB4")},
                {ListAction::Print, QStringLiteral("SB5")}, {ListAction::Export, QStringLiteral("SB6")},
                {ListAction::Close, QStringLiteral("SB7")}};
-    c.legends = {{unauditedTint(), QStringLiteral("未审数据")}};
     c.panels = {QStringLiteral("总计"), QString(), QString(), QString(), QString(), QStringLiteral("默认显示当天数据")};
     c.panelWidths = {60, 20, 100, 100, 20, 140};
     c.countPanel = -1;
     c.menu = {ListAction::Delete};
     c.doubleClick = ListAction::Details;
-    c.defaultFilter = [] {
-        Filter f;
-        f.equals(QStringLiteral("rq"), today());
-        return f;
-    };
+    c.defaultFilter = todayFilter();
     c.orderBy = QStringLiteral("order by dh");
     c.deleteQuestion = QStringLiteral("确定要删除此单据么？\n提醒：同时删除与本单对应的明细和欠款！");
-    c.rowBackground = [](const Dataset &ds, int row) {
-        const int s = ds.fieldIndex(QStringLiteral("shbj"));
-        return s >= 0 && ds.textAt(row, s) == sales::unaudited() ? unauditedTint() : QColor();
+    // Un-audit takes back exactly what checkout did and makes the slip a held slip again.
+    c.audit.reverse = [](Connection &db, const Dataset &slip) {
+        switch (sales::unaudit(db, slip.text(QStringLiteral("dh")))) {
+        case sales::Reversal::Reversed: return Reversal::done();
+        case sales::Reversal::AlreadyHeld: return Reversal::already();
+        case sales::Reversal::MemberMissing: return Reversal::refused(QStringLiteral("会员资料不存在，不可反审！"));
+        case sales::Reversal::NoSlip: break;
+        }
+        return Reversal::nothing();
     };
+    c.audit.afterReverse = refreshDetailsAndReceivables;
     c.size = QSize(980, 520);
     return c;
 }(), parent)
@@ -85,28 +77,6 @@ void TFxsgl1::refreshStatus()
 {
     setPanel(2, ListWindow::total(*dataset(), QStringLiteral("hjsl")).toPlain());
     setPanel(3, ListWindow::total(*dataset(), QStringLiteral("hjje")).toPlain());
-}
-
-void TFxsgl1::onReverse()
-{
-    if (!requireRecord(QStringLiteral("没有数据可反审，请先查询！"))) return;
-    if (!msg::confirm(this, QStringLiteral("确定要反审么？"))) return;
-    Dataset *ds = dataset();
-    const QString dh = ds->text(QStringLiteral("dh"));
-    sales::Reversal r = sales::Reversal::NoSlip;
-    if (!guarded([&] { r = sales::unaudit(ds->connection(), dh); })) return;
-    switch (r) {
-    case sales::Reversal::AlreadyHeld: msg::warning(this, QStringLiteral("数据已经反审！")); return;
-    case sales::Reversal::MemberMissing: msg::warning(this, QStringLiteral("会员资料不存在，不可反审！")); return;
-    case sales::Reversal::NoSlip: return;
-    case sales::Reversal::Reversed: break;
-    }
-    guarded([&] {
-        // The row on screen follows what was written.
-        ds->setValue(QStringLiteral("shbj"), sales::unaudited());
-        ds->post();
-        refreshDetailsAndReceivables();
-    });
 }
 
 void TFxsgl1::onDetails()
@@ -140,13 +110,6 @@ void TFxsgl1::onDelete()
 }
 
 QueryDialog *TFxsgl1::makeQuery() { return new TFcxxsd1(this); }
-
-void TFxsgl1::printList()
-{
-    PrintJob job = listPrintJob(QStringLiteral("TFxsgl1"));
-    job.statusBar = statusBar();
-    ::printList(this, job);
-}
 
 TFcxxsd1::TFcxxsd1(QWidget *parent) : QueryDialog([] {
     QueryConfig c;
@@ -233,8 +196,8 @@ TFllxsd1::TFllxsd1(QWidget *parent) : QWidget(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     bindGrid(m_grid, DM1->AQxsc1,
-             {col("txm", "条码", 130), col("ppgg", "品名规格型号", 260), col("dw", "单位", 50),
-              col("sl", "数量", 70, true, true), col("jg", "单价", 80, true), col("je", "金额", 90, true, true)});
+             {gridColumn("txm", "条码", 130), gridColumn("ppgg", "品名规格型号", 260), gridColumn("dw", "单位", 50),
+              gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::Number), gridColumn("je", "金额", 90, ColumnKind::Amount)});
     grid::standardLook(m_grid);
     outer->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;
@@ -298,28 +261,11 @@ void TFllxsd1::showSlip()
     m_panels[2]->setText(h->dec(QStringLiteral("hjsl")).toPlain());
     m_panels[4]->setText(h->dec(QStringLiteral("hjje")).toPlain());
     // The member as the card reads now; the name is the slip's own.
-    QString mc, ztbj, dj, dhdz, zk = QStringLiteral("1");
-    int found = 0;
+    members::Member m;
     guarded([&] {
-        Statement st = DM1->ADOC1.prepare(QStringLiteral("SELECT mc, ztbj, dj, zk, lxdz, lxdh FROM kh WHERE bm=?"),
-                                          {{{}, m_hybm->text()}});
-        while (found < 2 && st.step()) {
-            ++found;
-            auto text = [&](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), i)),
-                                         sqlite3_column_bytes(st.handle(), i));
-            };
-            mc = text(0);
-            ztbj = text(1);
-            dj = text(2);
-            zk = Decimal::fromRaw(sqlite3_column_int64(st.handle(), 3)).toPlain();
-            dhdz = text(4) + text(5);
-        }
+        if (auto found = members::byCard(DM1->ADOC1, m_hybm->text())) m = *found;
     });
-    if (found != 1) {
-        ztbj.clear(); dj.clear(); dhdz.clear();
-        zk = QStringLiteral("1");
-    }
+    const QString ztbj = m.ztbj, dj = m.dj, dhdz = m.addressAndPhone(), zk = m.zk.toPlain();
     m_ztbj->setText(ztbj);
     m_dj->setText(dj);
     m_zk->setText(zk);

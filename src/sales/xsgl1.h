@@ -18,11 +18,9 @@ public:
     void refreshStatus() override;
 
 protected:
-    void onReverse() override;
     void onDetails() override; // 查单
     void onDelete() override;
     QueryDialog *makeQuery() override;
-    void printList() override;
 };
 
 class TFcxxsd1 : public QueryDialog {

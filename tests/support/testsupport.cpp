@@ -1,23 +1,7 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QTest>
-
-TempDb::TempDb()
-{
-    m_path = QDir(m_dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
-    QString err;
-    if (!createDatabase(m_path, &err)) qFatal("cannot create test database: %s", qPrintable(err));
-    m_dm = std::make_unique<TDM1>();
-    if (!m_dm->openDatabase(m_path)) qFatal("cannot open test database");
-    DM1 = m_dm.get();
-}
-
-TempDb::~TempDb()
-{
-    if (DM1 == m_dm.get()) DM1 = nullptr;
-}
 
 MessageRecorder::MessageRecorder() { m_previous = msg::setSink(this); }
 MessageRecorder::~MessageRecorder() { msg::setSink(m_previous); }
@@ -70,16 +54,3 @@ void ModalDriver::poll()
     }
 }
 
-QStringList column(const Dataset *ds, const QString &field)
-{
-    QStringList out;
-    if (!ds->isOpen()) return out;
-    const int c = ds->fieldIndex(field);
-    for (int r = 0; r < ds->recordCount(); ++r) out << ds->textAt(r, c);
-    return out;
-}
-
-int tableRows(Connection &c, const QString &table)
-{
-    return c.scalar(QStringLiteral("select count(*) from ") + table).toInt();
-}

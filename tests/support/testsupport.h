@@ -1,7 +1,7 @@
 #pragma once
-// Test fixtures: a temporary database with the data module on it, a recorder in place of the
-// message boxes, and a driver for modal dialogs.
-#include "dm1.h"
+// Test fixtures of screens: a recorder in place of the message boxes and a driver for modal
+// dialogs, beside the database fixtures.
+#include "dbtestsupport.h"
 #include "messages.h"
 #include <QDialog>
 #include <QPointer>
@@ -11,22 +11,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-
-// A new database from the production schema, with DM1 open on it.
-class TempDb {
-public:
-    TempDb();
-    ~TempDb();
-    QString path() const { return m_path; }
-    QString dir() const { return m_dir.path(); }
-    TDM1 *dm() const { return m_dm.get(); }
-    Connection &conn() const { return m_dm->ADOC1; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<TDM1> m_dm;
-};
 
 struct RecordedMessage {
     msg::Kind kind;
@@ -71,11 +55,6 @@ private:
     bool m_acted = false;
     qint64 m_deadline;
 };
-
-// The texts of one column over the rows the dataset holds, in its order (none when closed).
-QStringList column(const Dataset *ds, const QString &field);
-// The number of rows of a table.
-int tableRows(Connection &c, const QString &table);
 
 // Finds a child widget by object name or fails the test.
 template <class T> T *child(QObject *parent, const char *name)

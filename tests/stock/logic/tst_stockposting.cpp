@@ -1,19 +1,16 @@
 // The stock posting rule: purchase form and sales variant, on a goods row found by barcode,
 // name and unit together.
 #include "stockposting.h"
-#include "testsupport.h"
+#include "dbtestsupport.h"
 #include <QTest>
-#include <sqlite3.h>
 
 namespace {
 Decimal d(const char *t) { return *Decimal::parse(QString::fromUtf8(t)); }
-QVariant v(const char *t) { return QVariant::fromValue(d(t)); }
 
 void addGoods(Connection &c, const QString &txm, const QString &ppgg, const QString &dw, const char *kcsl,
               const char *kcje, const char *kcjg)
 {
-    c.exec(QStringLiteral("INSERT INTO sp (txm, lb, ppgg, dw, kcsl, kcje, kcjg) VALUES (?, '饮料', ?, ?, ?, ?, ?)"),
-           {{{}, txm}, {{}, ppgg}, {{}, dw}, {{}, v(kcsl)}, {{}, v(kcje)}, {{}, v(kcjg)}});
+    seed::goods(c, {.txm = txm, .ppgg = ppgg, .dw = dw, .kcjg = kcjg, .kcsl = kcsl, .kcje = kcje});
 }
 
 struct Row {
@@ -25,9 +22,7 @@ QList<Row> rows(Connection &c, const QString &txm, const QString &dw)
     Statement st = c.prepare(QStringLiteral("SELECT lb, kcsl, kcje, kcjg FROM sp WHERE txm=? AND dw=? ORDER BY id"),
                              {{{}, txm}, {{}, dw}});
     while (st.step()) {
-        auto dec = [&](int i) { return Decimal::fromRaw(sqlite3_column_int64(st.handle(), i)).toFixed(2); };
-        out << Row{QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), 0))), dec(1),
-                   dec(2), dec(3)};
+        out << Row{st.text(0), st.dec(1).toFixed(2), st.dec(2).toFixed(2), st.dec(3).toFixed(2)};
     }
     return out;
 }

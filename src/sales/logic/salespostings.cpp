@@ -1,26 +1,13 @@
 #include "salespostings.h"
+#include "auditmark.h"
 #include "docnumber.h"
 #include "saleline.h"
 #include "stockposting.h"
-#include <sqlite3.h>
 
 namespace sales {
 namespace {
 QVariant v(Decimal d) { return QVariant::fromValue(d); }
 QString iso(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-Decimal colDec(sqlite3_stmt *s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return Decimal::fromRaw(sqlite3_column_int64(s, i));
-    case SQLITE_NULL: return {};
-    default: return Decimal::parseOr(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i))));
-    }
-}
-QString colText(sqlite3_stmt *s, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-}
 
 void saveHeader(Connection &c, const Slip &s, Mode mode, const QString &state, const Totals &t, const QDate &today)
 {
@@ -48,8 +35,8 @@ void saveLines(Connection &c, const QString &dh)
 }
 }
 
-QString audited() { return QStringLiteral("已审核"); }
-QString unaudited() { return QStringLiteral("未审核"); }
+QString audited() { return auditmark::audited(); }
+QString unaudited() { return auditmark::unaudited(); }
 
 std::optional<QString> firstNumber(Connection &c, const QDate &today)
 {
@@ -71,9 +58,9 @@ Totals lineTotals(Connection &c, const QString &dh)
     Totals t;
     Statement st = c.prepare(QStringLiteral("SELECT sl, je, bcjf FROM xsglc WHERE dh=? AND bj<>'ds'"), {{{}, dh}});
     while (st.step()) {
-        t.hjsl += colDec(st.handle(), 0);
-        t.hjje += colDec(st.handle(), 1);
-        t.bcjf += colDec(st.handle(), 2);
+        t.hjsl += st.dec(0);
+        t.hjje += st.dec(1);
+        t.bcjf += st.dec(2);
         ++t.lines;
     }
     return t;
@@ -103,12 +90,11 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
                                                 "WHERE dh=? AND bj<>'ds' ORDER BY id"),
                                  {{{}, slip.dh}});
         while (st.step()) {
-            sqlite3_stmt *h = st.handle();
-            rows.push_back({colText(h, 0), colText(h, 1), colText(h, 2), colDec(h, 3), colDec(h, 4), colDec(h, 5),
-                            colDec(h, 6), colDec(h, 7), colDec(h, 8)});
+            rows.push_back({st.text(0), st.text(1), st.text(2), st.dec(3), st.dec(4), st.dec(5), st.dec(6), st.dec(7),
+                            st.dec(8)});
             r.totals.hjsl += rows.back().sl;
             r.totals.hjje += rows.back().je;
-            r.totals.bcjf += colDec(h, 9);
+            r.totals.bcjf += st.dec(9);
             ++r.totals.lines;
         }
     }
@@ -119,11 +105,8 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
         Statement ins = c.prepare(QStringLiteral("INSERT INTO xsfx (rq, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli, "
                                                  "hybm, hymc, jsr, bz, dh) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const Row &l : rows) {
-            sqlite3_reset(ins.handle());
-            ins.bind({{{}, slip.rq}, {{}, l.txm}, {{}, l.ppgg}, {{}, l.dw}, {{}, v(l.sl)}, {{}, v(l.jg)}, {{}, v(l.je)},
-                      {{}, v(l.cbjg)}, {{}, v(l.cbje)}, {{}, v(l.maoli)}, {{}, slip.hybm}, {{}, slip.hymc},
-                      {{}, slip.jsr}, {{}, slip.bz}, {{}, slip.dh}});
-            while (ins.step()) {}
+            ins.run(params(slip.rq, l.txm, l.ppgg, l.dw, l.sl, l.jg, l.je, l.cbjg, l.cbje, l.maoli, slip.hybm, slip.hymc,
+                           slip.jsr, slip.bz, slip.dh));
             stock::postSale(c, {l.txm, l.ppgg, l.dw}, -1, l.sl, l.cbje, l.cbjg);
         }
     }
@@ -156,12 +139,11 @@ Reversal unaudit(Connection &c, const QString &dh)
         Statement st = c.prepare(QStringLiteral("SELECT shbj, hybm, hymc, hjje, bcjf FROM xsglz WHERE dh=? ORDER BY id"),
                                  {{{}, dh}});
         if (!st.step()) return Reversal::NoSlip;
-        sqlite3_stmt *h = st.handle();
-        state = colText(h, 0);
-        hybm = colText(h, 1);
-        hymc = colText(h, 2);
-        hjje = colDec(h, 3);
-        bcjf = colDec(h, 4);
+        state = st.text(0);
+        hybm = st.text(1);
+        hymc = st.text(2);
+        hjje = st.dec(3);
+        bcjf = st.dec(4);
     }
     if (state == unaudited()) return Reversal::AlreadyHeld;
     const QVariant member = c.scalar(QStringLiteral("SELECT id FROM kh WHERE bm=? AND mc=? ORDER BY id"),
@@ -181,8 +163,7 @@ Reversal unaudit(Connection &c, const QString &dh)
             Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, sl, cbje, cbjg FROM xsglc WHERE dh=? ORDER BY id"),
                                      {{{}, dh}});
             while (st.step()) {
-                sqlite3_stmt *h = st.handle();
-                rows.push_back({colText(h, 0), colText(h, 1), colText(h, 2), colDec(h, 3), colDec(h, 4), colDec(h, 5)});
+                rows.push_back({st.text(0), st.text(1), st.text(2), st.dec(3), st.dec(4), st.dec(5)});
             }
         }
         for (const Row &l : rows) stock::postSale(c, {l.txm, l.ppgg, l.dw}, +1, l.sl, l.cbje, l.cbjg);

@@ -71,6 +71,48 @@ void Statement::bind(const Bindings &values)
     }
 }
 
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+void Statement::run(const Bindings &values)
+{
+    reset();
+    bind(values);
+    while (step()) {}
+}
+
+bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+
+QString Statement::text(int col) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                             sqlite3_column_bytes(m_stmt, col));
+}
+
+Decimal Statement::dec(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER: return Decimal::fromRaw(sqlite3_column_int64(m_stmt, col));
+    case SQLITE_NULL: return {};
+    default: return Decimal::parseOr(text(col)); // a real or text written by another program, exact through its text
+    }
+}
+
+qint64 Statement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+
+QDate Statement::date(int col) const { return QDate::fromString(text(col), QStringLiteral("yyyy-MM-dd")); }
+
+QVariant Statement::value(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(sqlite3_column_int64(m_stmt, col));
+    case SQLITE_NULL: return {};
+    default: return text(col);
+    }
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);
@@ -122,6 +164,7 @@ bool Connection::open(const QString &path, QString *error, bool verify)
 
 void Connection::close()
 {
+    m_depth = 0;
     if (!m_db) return;
     for (auto &fn : m_closeListeners) fn();
     sqlite3_close_v2(m_db);
@@ -171,14 +214,7 @@ QVariant Connection::scalar(const QString &sql, const Bindings &values)
 {
     Statement st = prepare(sql, values);
     if (!st.step() || st.columnCount() < 1) return {};
-    sqlite3_stmt *s = st.handle();
-    switch (sqlite3_column_type(s, 0)) {
-    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(sqlite3_column_int64(s, 0));
-    case SQLITE_NULL: return {};
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)),
-                                 sqlite3_column_bytes(s, 0));
-    }
+    return st.value(0);
 }
 
 qint64 Connection::lastInsertId() { return sqlite3_last_insert_rowid(handle()); }
@@ -186,21 +222,52 @@ int Connection::changes() { return sqlite3_changes(handle()); }
 
 bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
 
-Connection::Transaction::Transaction(Connection &c) : m_c(c)
+void Connection::execRaw(const char *sql)
 {
-    if (c.inTransaction()) throw DbError(QStringLiteral("事务不可嵌套"));
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Taking back after a failure: the engine may already have rolled back on its own (a full
+    // disk), so an error here changes nothing.
+    if (m_db) sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+}
+
+namespace {
+QString savepointName(int level) { return QStringLiteral("cs_sp") + QString::number(level); }
+}
+
+Connection::Transaction::Transaction(Connection &c) : m_c(c), m_level(c.m_depth)
+{
+    if (m_level == 0) {
+        if (c.inTransaction()) throw DbError(QStringLiteral("事务不可嵌套"));
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        c.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_level));
+    }
+    ++c.m_depth;
 }
 
 Connection::Transaction::~Transaction()
 {
-    if (!m_done && m_c.m_db && m_c.inTransaction()) sqlite3_exec(m_c.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_done) return;
+    --m_c.m_depth;
+    if (!m_c.m_db || !m_c.inTransaction()) {
+        m_c.m_depth = 0; // the engine ended the transaction itself, or the connection closed
+        return;
+    }
+    if (m_level == 0) {
+        m_c.execRaw("ROLLBACK");
+    } else {
+        const QByteArray name = savepointName(m_level).toLatin1();
+        m_c.execRaw(QByteArray("ROLLBACK TO " + name).constData());
+        m_c.execRaw(QByteArray("RELEASE " + name).constData());
+    }
 }
 
 void Connection::Transaction::commit()
 {
-    m_c.exec(QStringLiteral("COMMIT"));
+    if (m_done) return;
+    if (m_c.m_depth != m_level + 1) throw DbError(QStringLiteral("内层事务尚未结束"));
+    m_c.exec(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepointName(m_level));
     m_done = true;
+    --m_c.m_depth;
 }
 
 bool createDatabase(const QString &path, QString *error)

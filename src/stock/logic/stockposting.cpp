@@ -1,10 +1,7 @@
 #include "stockposting.h"
-#include <sqlite3.h>
 
 namespace stock {
 namespace {
-QVariant v(Decimal d) { return QVariant::fromValue(d); }
-
 Outcome apply(Connection &c, const GoodsKey &key, Decimal dq, Decimal da, Decimal newPrice, Decimal newAmount)
 {
     qint64 id = -1;
@@ -15,24 +12,20 @@ Outcome apply(Connection &c, const GoodsKey &key, Decimal dq, Decimal da, Decima
                                                 "and ppgg=?\n"
                                                 "and dw=?\n"
                                                 "order by id"),
-                                 {{{}, key.txm}, {{}, key.ppgg}, {{}, key.dw}});
+                                 params(key.txm, key.ppgg, key.dw));
         if (st.step()) {
-            sqlite3_stmt *h = st.handle();
-            id = sqlite3_column_int64(h, 0);
-            s.kcsl = Decimal::fromRaw(sqlite3_column_int64(h, 1));
-            s.kcje = Decimal::fromRaw(sqlite3_column_int64(h, 2));
-            s.kcjg = Decimal::fromRaw(sqlite3_column_int64(h, 3));
+            id = st.integer(0);
+            s = {st.dec(1), st.dec(2), st.dec(3)};
         }
     }
     if (id < 0) {
         c.exec(QStringLiteral("INSERT INTO sp (lb, txm, ppgg, dw, kcjg, kcsl, kcje) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {{{}, unknownCategory()}, {{}, key.txm}, {{}, key.ppgg}, {{}, key.dw}, {{}, v(newPrice)},
-                {{}, v(dq)}, {{}, v(newAmount)}});
+               params(unknownCategory(), key.txm, key.ppgg, key.dw, newPrice, dq, newAmount));
         return Outcome::Created;
     }
     const Stock n = moved(s, dq, da);
     c.exec(QStringLiteral("UPDATE sp SET kcsl=?, kcje=?, kcjg=? WHERE id=?"),
-           {{{}, v(n.kcsl)}, {{}, v(n.kcje)}, {{}, v(n.kcjg)}, {{}, id}});
+           params(n.kcsl, n.kcje, n.kcjg, id));
     return Outcome::Updated;
 }
 }

@@ -1,7 +1,12 @@
 #pragma once
 // The single connection to the database file. It reopens itself on the next operation after it
 // was closed (the quit request closes it so that a backup can copy the file).
+//
+// This library is the only code that talks to the engine: everything above it speaks through
+// Statement's typed getters, Bindings and Transaction, never through the engine's own types.
 #include "dberror.h"
+#include "decimal.h"
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -18,6 +23,24 @@ struct Binding {
 };
 using Bindings = std::vector<Binding>;
 
+// A value as it is bound: decimals as their exact count, dates as yyyy-mm-dd text.
+inline QVariant boundValue(const QVariant &v) { return v; }
+inline QVariant boundValue(const Decimal &d) { return QVariant::fromValue(d); }
+inline QVariant boundValue(const QString &s) { return s; }
+inline QVariant boundValue(const char16_t *s) { return QString::fromUtf16(s); }
+inline QVariant boundValue(const QDate &d) { return d; }
+inline QVariant boundValue(qint64 i) { return QVariant::fromValue<qlonglong>(i); }
+inline QVariant boundValue(int i) { return i; }
+
+// Several positional values at once: c.exec(sql, params(txm, ppgg, dw)).
+template <class... T> Bindings params(const T &...values)
+{
+    Bindings b;
+    b.reserve(sizeof...(values));
+    (b.push_back({QString(), boundValue(values)}), ...);
+    return b;
+}
+
 // A prepared statement; finalised when it goes out of scope.
 class Statement {
 public:
@@ -29,10 +52,23 @@ public:
     void bind(const Bindings &values);
     void bindAt(int index, const QVariant &value); // 1-based
     bool step(); // true while a row is available; throws on an engine error
-    sqlite3_stmt *handle() const { return m_stmt; }
+    // Ready to run again with new values (bound values stay until bound anew).
+    void reset();
+    // Runs again with these values and steps through to the end.
+    void run(const Bindings &values);
     int columnCount() const;
 
+    // The current row's columns, 0-based. A null reads as empty text, zero, or an invalid date.
+    bool isNull(int col) const;
+    QString text(int col) const;
+    Decimal dec(int col) const; // exact ten-thousandths; a text or real value is read exactly to four decimals
+    qint64 integer(int col) const;
+    QDate date(int col) const;  // yyyy-mm-dd text
+    QVariant value(int col) const; // integer, text or null, as stored
+
 private:
+    friend class Dataset;
+    sqlite3_stmt *handle() const { return m_stmt; }
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
 };
@@ -52,9 +88,6 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
-    // The engine handle, reopening the connection first when it was closed.
-    sqlite3 *handle();
-
     Statement prepare(const QString &sql, const Bindings &values = {});
     // Runs a statement that returns no rows; returns the number of rows changed.
     int exec(const QString &sql, const Bindings &values = {});
@@ -69,6 +102,10 @@ public:
     void onClose(std::function<void()> fn) { m_closeListeners.push_back(std::move(fn)); }
 
     // One transaction around a posting: committed by commit(), rolled back when left otherwise.
+    // Transactions nest: inside another one a transaction is a savepoint, so a posting can call
+    // another posting. An inner transaction left without commit() takes back only its own
+    // writes; an inner commit() keeps them for the outer one, which alone decides whether
+    // anything reaches the file.
     class Transaction {
     public:
         explicit Transaction(Connection &c);
@@ -79,16 +116,25 @@ public:
 
     private:
         Connection &m_c;
+        int m_level;   // 0: the outermost transaction; n: the savepoint at that depth
         bool m_done = false;
     };
     bool inTransaction() const;
+    int transactionDepth() const { return m_depth; }
 
     // Test hook: the next statement whose text contains this fragment fails (once).
     void failNextStatementContaining(const QString &fragment) { m_failFragment = fragment; }
 
+    // The engine's own handle, reopening the connection first when it was closed. Only
+    // benchmarks use it, to measure the same work through the engine's interface.
+    sqlite3 *handle();
+
 private:
     void checkInjectedFailure(const QString &sql);
+    void execRaw(const char *sql);
     friend class Statement;
+    friend class Dataset;
+    int m_depth = 0; // transactions open, the outermost counting one
     sqlite3 *m_db = nullptr;
     QString m_path;
     QString m_failFragment;
