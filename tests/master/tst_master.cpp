@@ -16,11 +16,6 @@
 #include <QToolButton>
 
 namespace {
-void addEmployee(Connection &c, const QString &xm, const QString &bm = {})
-{
-    c.exec(QStringLiteral("INSERT INTO yg (xm, xb, bm, jbgz) VALUES (?, '男', ?, ?)"),
-           {{{}, xm}, {{}, bm}, {{}, QVariant::fromValue(Decimal::fromInt(3000))}});
-}
 // A caller of the choosers: a dialog with the boxes named as the real callers name them.
 QWidget *makeCaller(QWidget *owner, const QStringList &boxes)
 {
@@ -43,9 +38,9 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("CS_SCREENSHOTS");
         if (dir.isEmpty()) QSKIP("CS_SCREENSHOTS not set");
         TempDb db;
-        addEmployee(db.conn(), QStringLiteral("张三"), QStringLiteral("销售部"));
-        addEmployee(db.conn(), QStringLiteral("李四"), QStringLiteral("仓库"));
-        addEmployee(db.conn(), QStringLiteral("王五"), QStringLiteral("财务部"));
+        seed::employee(db.conn(), QStringLiteral("张三"), QStringLiteral("销售部"));
+        seed::employee(db.conn(), QStringLiteral("李四"), QStringLiteral("仓库"));
+        seed::employee(db.conn(), QStringLiteral("王五"), QStringLiteral("财务部"));
         TFyg1 list;
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -66,8 +61,8 @@ private Q_SLOTS:
     void employeeList()
     {
         TempDb db;
-        addEmployee(db.conn(), QStringLiteral("张三"));
-        addEmployee(db.conn(), QStringLiteral("李四"));
+        seed::employee(db.conn(), QStringLiteral("张三"));
+        seed::employee(db.conn(), QStringLiteral("李四"));
         QVERIFY(screens::isChild(QStringLiteral("TFyg1")));
         QPointer<QWidget> w = screens::create(QStringLiteral("TFyg1"), nullptr);
         auto *list = qobject_cast<TFyg1 *>(w.data());
@@ -105,7 +100,7 @@ private Q_SLOTS:
     void employeeAddKeepsTheDialogOpen()
     {
         TempDb db;
-        addEmployee(db.conn(), QStringLiteral("张三"));
+        seed::employee(db.conn(), QStringLiteral("张三"));
         MessageRecorder rec;
         TFyg1 list;
         list.show();
@@ -152,8 +147,8 @@ private Q_SLOTS:
     void employeeChangeAcceptsATakenName()
     {
         TempDb db;
-        addEmployee(db.conn(), QStringLiteral("张三"));
-        addEmployee(db.conn(), QStringLiteral("李四"));
+        seed::employee(db.conn(), QStringLiteral("张三"));
+        seed::employee(db.conn(), QStringLiteral("李四"));
         MessageRecorder rec;
         TFyg1 list;
         list.show();
@@ -231,9 +226,9 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, filled);
         TempDb db;
-        addEmployee(db.conn(), QStringLiteral("张三"), QStringLiteral("销售部"));
-        addEmployee(db.conn(), QStringLiteral("李四"), QStringLiteral("仓库"));
-        addEmployee(db.conn(), QStringLiteral("王五"), QStringLiteral("销售部"));
+        seed::employee(db.conn(), QStringLiteral("张三"), QStringLiteral("销售部"));
+        seed::employee(db.conn(), QStringLiteral("李四"), QStringLiteral("仓库"));
+        seed::employee(db.conn(), QStringLiteral("王五"), QStringLiteral("销售部"));
         // The purchase entry, written later, registers its handler box.
         selection::registerBoxes(QStringLiteral("TFyg2"), QStringLiteral("tjcg"), {{QStringLiteral("xm"), QStringLiteral("Edit9")}});
         const QStringList names{"jsr", "Edit1", "Edit3", "Edit9"};
@@ -265,9 +260,9 @@ private Q_SLOTS:
         // The chooser searches the list's shared dataset: the open list shows its result, and
         // its record count says so.
         TempDb db;
-        addEmployee(db.conn(), QStringLiteral("张三"), QStringLiteral("销售部"));
-        addEmployee(db.conn(), QStringLiteral("李四"), QStringLiteral("仓库"));
-        addEmployee(db.conn(), QStringLiteral("张飞"), QStringLiteral("仓库"));
+        seed::employee(db.conn(), QStringLiteral("张三"), QStringLiteral("销售部"));
+        seed::employee(db.conn(), QStringLiteral("李四"), QStringLiteral("仓库"));
+        seed::employee(db.conn(), QStringLiteral("张飞"), QStringLiteral("仓库"));
         TFyg1 list;
         list.show();
         QCOMPARE(list.panel(1), QStringLiteral("3"));

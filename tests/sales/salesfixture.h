@@ -1,6 +1,5 @@
 #pragma once
-// A small shop for the counter tests: a salesperson, members of a card level and of the level
-// without a card, an unusable card, and a few goods.
+// The counter tests' fixture: a frame, the shop they sell in, and the counter window.
 #include "frame.h"
 #include "salesscreens.h"
 #include "testsupport.h"
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <sqlite3.h>
 
 namespace fx {
 inline Decimal d(const char *t) { return *Decimal::parse(QString::fromUtf8(t)); }
@@ -32,45 +30,9 @@ public:
     }
 };
 
-inline void addGoods(Connection &c, const char *txm, const char *ppgg, const char *dw, const char *xj, const char *ztbj,
-                     const char *jfjs, const char *kcjg, const char *kcsl)
-{
-    const Decimal amount = Decimal::mul2(d(kcjg), d(kcsl));
-    c.exec(QStringLiteral("INSERT INTO sp (txm, lb, ppgg, dw, jj, xj, kcsl, kcjg, kcje, jfjs, ztbj) "
-                          "VALUES (?, '食品', ?, ?, 0, ?, ?, ?, ?, ?, ?)"),
-           {{{}, QString::fromUtf8(txm)}, {{}, QString::fromUtf8(ppgg)}, {{}, QString::fromUtf8(dw)}, {{}, v(xj)},
-            {{}, v(kcsl)}, {{}, v(kcjg)}, {{}, QVariant::fromValue(amount)}, {{}, v(jfjs)}, {{}, QString::fromUtf8(ztbj)}});
-}
+// The counter's shop (seed::shop); the seeded walk-in member "0000" 散客 is of level 无卡顾客.
+inline void seedShop(Connection &c) { seed::shop(c); }
 
-inline void addMember(Connection &c, const char *bm, const char *mc, const char *dj, const char *zk, const char *ztbj = "可用")
-{
-    c.exec(QStringLiteral("INSERT INTO kh (bm, mc, xb, dj, zk, zjf, zxf, lxdz, lxdh, ztbj) VALUES (?, ?, '女', ?, ?, ?, ?, ?, ?, ?)"),
-           {{{}, QString::fromUtf8(bm)}, {{}, QString::fromUtf8(mc)}, {{}, QString::fromUtf8(dj)}, {{}, v(zk)},
-            {{}, v("100")}, {{}, v("1000")}, {{}, QStringLiteral("北京路1号")}, {{}, QStringLiteral("13900000000")},
-            {{}, QString::fromUtf8(ztbj)}});
-}
-
-// The seeded walk-in member "0000" 散客 is of level 无卡顾客.
-inline void seedShop(Connection &c)
-{
-    c.exec(QStringLiteral("INSERT INTO yg (xm, xb) VALUES ('张三', '男')"));
-    c.exec(QStringLiteral("INSERT INTO dj (dj, zk) VALUES ('金卡', ?)"), {{{}, v("0.8")}});
-    addMember(c, "0001", "王五", "金卡", "0.8");
-    addMember(c, "0009", "赵六", "金卡", "0.8", "不可用");
-    addGoods(c, "6901", "可乐 500ml", "瓶", "9.99", "打折", "1", "5", "10");
-    addGoods(c, "6902", "矿泉水", "瓶", "2", "不打折", "1", "1", "10");
-    addGoods(c, "6903", "啤酒", "瓶", "3", "打折", "1", "2", "10");
-    addGoods(c, "6903", "啤酒", "箱", "30", "打折", "1", "20", "1");
-    addGoods(c, "7001", "礼盒", "盒", "37.46", "不打折", "1", "20", "10");
-}
-
-inline QString text(Connection &c, const QString &sql, const Bindings &b = {}) { return c.scalar(sql, b).toString(); }
-inline QString decText(Connection &c, const QString &sql, const Bindings &b = {})
-{
-    const QVariant r = c.scalar(sql, b);
-    return r.isValid() ? Decimal::fromRaw(r.toLongLong()).toPlain() : QStringLiteral("null");
-}
-inline int count(Connection &c, const QString &sql, const Bindings &b = {}) { return c.scalar(sql, b).toInt(); }
 inline QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 inline QString todayCompact() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 

@@ -27,21 +27,15 @@ struct Member {
 
 void addMember(Connection &c, const Member &m)
 {
-    c.exec(QStringLiteral("INSERT INTO kh (bm, mc, xb, dj, zk, zjf, zxf, zj, yb, csrq, lxdh, lxdz, bz, kkrq, ztbj) "
-                          "VALUES (?, ?, '女', ?, 9000, 0, 0, '', '', ?, '', '', '', ?, ?)"),
-           {{{}, QString::fromUtf8(m.bm)}, {{}, QString::fromUtf8(m.mc)}, {{}, QString::fromUtf8(m.dj)},
-            {{}, QString::fromUtf8(m.csrq)}, {{}, QString::fromUtf8(m.kkrq)}, {{}, QString::fromUtf8(m.ztbj)}});
-}
-
-void addLevel(Connection &c, const QString &dj, qlonglong zk)
-{
-    c.exec(QStringLiteral("INSERT INTO dj (dj, zk) VALUES (?, ?)"), {{{}, dj}, {{}, zk}});
+    seed::member(c, {.bm = QString::fromUtf8(m.bm), .mc = QString::fromUtf8(m.mc), .dj = QString::fromUtf8(m.dj), .zk = "0.9",
+                     .ztbj = QString::fromUtf8(m.ztbj), .xb = QStringLiteral("女"), .csrq = QString::fromUtf8(m.csrq),
+                     .kkrq = QString::fromUtf8(m.kkrq)});
 }
 
 // The walk-in customer of a new database (0000), and members around the year's end.
 void someMembers(Connection &c)
 {
-    addLevel(c, QStringLiteral("普通会员"), 9000);
+    seed::level(c, QStringLiteral("普通会员"), "0.9");
     addMember(c, {"1001", "张丽", "19901231"});
     addMember(c, {"1002", "王芳", "19850101", "不可用", "2026-03-01"});
     addMember(c, {"1003", "李娜", "19920102"});
@@ -306,7 +300,7 @@ private Q_SLOTS:
     {
         TempDb db;
         someMembers(db.conn());
-        addLevel(db.conn(), QStringLiteral("金卡"), 8000);
+        seed::level(db.conn(), QStringLiteral("金卡"), "0.8");
         TFtjkh1 d;
         d.startAdd();
         showActive(&d);

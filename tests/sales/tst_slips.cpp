@@ -3,6 +3,7 @@
 #include "gridmodel.h"
 #include "preview.h"
 #include "reportforms.h"
+#include "postedslip.h"
 #include "salesfixture.h"
 #include "xsfx1.h"
 #include "xsgl1.h"
@@ -16,58 +17,8 @@
 using namespace fx;
 
 namespace {
-struct L {
-    const char *txm, *ppgg, *dw, *sl, *jg, *cbjg;
-};
-// A slip posted as the counter would: its lines, then checkout with what was paid.
-void postSlip(Connection &c, const QString &dh, const QList<L> &lines, const char *paid, const char *card = "0001",
-              const char *name = "王五")
-{
-    for (const L &l : lines) {
-        const Decimal je = Decimal::mul2(d(l.sl), d(l.jg)), cbje = Decimal::mul2(d(l.cbjg), d(l.sl));
-        c.exec(QStringLiteral("INSERT INTO xsglc (dh, bj, txm, ppgg, dw, sl, yjg, zk, zkbj, jg, je, jfjs, bcjf, cbjg, cbje, maoli) "
-                              "VALUES (?, 'dz', ?, ?, ?, ?, ?, 1, '不打折', ?, ?, 1, ?, ?, ?, ?)"),
-               {{{}, dh}, {{}, QString::fromUtf8(l.txm)}, {{}, QString::fromUtf8(l.ppgg)}, {{}, QString::fromUtf8(l.dw)},
-                {{}, v(l.sl)}, {{}, v(l.jg)}, {{}, v(l.jg)}, {{}, QVariant::fromValue(je)}, {{}, QVariant::fromValue(je)},
-                {{}, v(l.cbjg)}, {{}, QVariant::fromValue(cbje)}, {{}, QVariant::fromValue(je - cbje)}});
-    }
-    sales::Slip s{dh, today(), QStringLiteral("张三"), QString::fromUtf8(card), QString::fromUtf8(name), QStringLiteral("备注"),
-                  QStringLiteral("系统管理员")};
-    sales::checkout(c, s, sales::Mode::New, d(paid), QDate::currentDate());
-}
-QString number(int seq) { return QStringLiteral("XS") + todayCompact() + QString::number(seq).rightJustified(4, u'0'); }
-
-// The example slip: 2 x A at cost 3 and a return of 1 x B, total 37.46, 30 paid.
-void postExample(Connection &c)
-{
-    addGoods(c, "A01", "商品A", "个", "20.23", "不打折", "1", "3", "10");
-    addGoods(c, "B01", "商品B", "个", "3", "不打折", "1", "5", "10");
-    postSlip(c, number(1), {{"A01", "商品A", "个", "2", "20.23", "3"}, {"B01", "商品B", "个", "-1", "3", "5"}}, "30");
-}
-
-struct State {
-    QString stockA, amountA, stockB, amountB, points, spending;
-    int details, receivables;
-    bool operator==(const State &) const = default;
-};
-State state(Connection &c)
-{
-    return {decText(c, QStringLiteral("SELECT kcsl FROM sp WHERE txm='A01'")),
-            decText(c, QStringLiteral("SELECT kcje FROM sp WHERE txm='A01'")),
-            decText(c, QStringLiteral("SELECT kcsl FROM sp WHERE txm='B01'")),
-            decText(c, QStringLiteral("SELECT kcje FROM sp WHERE txm='B01'")),
-            decText(c, QStringLiteral("SELECT zjf FROM kh WHERE bm='0001'")),
-            decText(c, QStringLiteral("SELECT zxf FROM kh WHERE bm='0001'")),
-            count(c, QStringLiteral("SELECT count(*) FROM xsfx")),
-            count(c, QStringLiteral("SELECT count(*) FROM ysfx"))};
-}
-char *toString(const State &s)
-{
-    return qstrdup(QStringList({s.stockA, s.amountA, s.stockB, s.amountB, s.points, s.spending, QString::number(s.details),
-                                QString::number(s.receivables)})
-                       .join(u' ')
-                       .toUtf8());
-}
+using seed::postedSlip;
+QString number(int seq) { return seed::slipNumber(seq); }
 
 struct List {
     QPointer<TFxsgl1> w = new TFxsgl1;
@@ -97,9 +48,9 @@ private Q_SLOTS:
     {
         TempDb db;
         seedShop(db.conn());
-        const State before{"10", "30", "10", "50", "100", "1000", 0, 0};
-        postExample(db.conn());
-        QCOMPARE(state(db.conn()), (State{"8", "24", "11", "55", "137.46", "1037.5", 2, 1}));
+        const SlipEffects before{"10", "30", "10", "50", "100", "1000", 0, 0};
+        seed::exampleSlip(db.conn());
+        QCOMPARE(slipEffects(db.conn()), (SlipEffects{"8", "24", "11", "55", "137.46", "1037.5", 2, 1}));
         MessageRecorder rec;
         List l;
         QCOMPARE(l.w->panel(5), QStringLiteral("默认显示当天数据"));
@@ -107,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(l.w->model()->data(l.w->model()->index(0, 0), Qt::BackgroundRole).value<QColor>().isValid(), false);
         l.w->run(ListAction::Reverse);
         QCOMPARE(rec.texts(), QStringList({"确定要反审么？"}));
-        QCOMPARE(state(db.conn()), before);
+        QCOMPARE(slipEffects(db.conn()), before);
         QCOMPARE(text(db.conn(), QStringLiteral("SELECT shbj FROM xsglz")), QStringLiteral("未审核"));
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE bj='yz'")), 2);
         QCOMPARE(l.w->model()->data(l.w->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(), unauditedTint());
@@ -116,7 +67,7 @@ private Q_SLOTS:
         l.w->run(ListAction::Reverse);
         QCOMPARE(rec.lastText(), QStringLiteral("数据已经反审！"));
         QCOMPARE(rec.messages.back().title, QStringLiteral("警告"));
-        QCOMPARE(state(db.conn()), before);
+        QCOMPARE(slipEffects(db.conn()), before);
     }
 
     // Refused or failing half-way: nothing changes.
@@ -137,15 +88,15 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TempDb db;
         seedShop(db.conn());
-        postExample(db.conn());
+        seed::exampleSlip(db.conn());
         if (memberGone) db.conn().exec(QStringLiteral("UPDATE kh SET mc='改名' WHERE bm='0001'"));
-        const State posted = state(db.conn());
+        const SlipEffects posted = slipEffects(db.conn());
         MessageRecorder rec;
         List l;
         if (!fragment.isEmpty()) db.conn().failNextStatementContaining(fragment);
         l.w->run(ListAction::Reverse);
         QVERIFY2(rec.lastText().contains(message), qPrintable(rec.lastText()));
-        QCOMPARE(state(db.conn()), posted);
+        QCOMPARE(slipEffects(db.conn()), posted);
         QCOMPARE(text(db.conn(), QStringLiteral("SELECT shbj FROM xsglz")), QStringLiteral("已审核"));
         QCOMPARE(DM1->AQxsz1->text(QStringLiteral("shbj")), QStringLiteral("已审核"));
     }
@@ -155,12 +106,12 @@ private Q_SLOTS:
     {
         TempDb db;
         seedShop(db.conn());
-        postExample(db.conn());
-        postSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "2");
+        seed::exampleSlip(db.conn());
+        postedSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "2");
         MessageRecorder rec;
         List l;
         QCOMPARE(l.w->panel(3), QStringLiteral("39.46"));
-        const State posted = state(db.conn());
+        const SlipEffects posted = slipEffects(db.conn());
         // A failure half-way deletes nothing.
         db.conn().failNextStatementContaining(QStringLiteral("DELETE FROM xsglz"));
         l.w->run(ListAction::Delete);
@@ -175,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(count(k, QStringLiteral("SELECT count(*) FROM xsfx WHERE dh=?"), {{{}, number(1)}}), 0);
         QCOMPARE(count(k, QStringLiteral("SELECT count(*) FROM ysfx")), 0);
         QCOMPARE(count(k, QStringLiteral("SELECT count(*) FROM xsfx")), 1);
-        State after = state(k);
+        SlipEffects after = slipEffects(k);
         QCOMPARE(after.stockA, posted.stockA);
         QCOMPARE(after.spending, posted.spending);
         QCOMPARE(l.w->panel(3), QStringLiteral("2"));
@@ -202,8 +153,8 @@ private Q_SLOTS:
     {
         TempDb db;
         seedShop(db.conn());
-        postExample(db.conn());
-        postSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "2", "0000", "散客");
+        seed::exampleSlip(db.conn());
+        postedSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "2", "0000", "散客");
         sales::unaudit(db.conn(), number(2));
         MessageRecorder rec;
         List l;
@@ -225,7 +176,7 @@ private Q_SLOTS:
         TempDb db;
         seedShop(db.conn());
         for (int i = 1; i <= 3; ++i)
-            postSlip(db.conn(), number(i), QList<L>(i, {"6902", "矿泉水", "瓶", "1", "2", "1"}), "100");
+            postedSlip(db.conn(), number(i), QList<seed::SlipLine>(i, {"6902", "矿泉水", "瓶", "1", "2", "1"}), "100");
         sales::unaudit(db.conn(), number(2));
         MessageRecorder rec;
         List l;
@@ -286,8 +237,8 @@ private Q_SLOTS:
         TempDb db;
         seedShop(db.conn());
         const QByteArray p = price.toUtf8(), q = quantity.toUtf8();
-        postSlip(db.conn(), number(1), {{"7001", "礼盒", "盒", q.constData(), p.constData(), "20"}}, "100");
-        postSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "100");
+        postedSlip(db.conn(), number(1), {{"7001", "礼盒", "盒", q.constData(), p.constData(), "20"}}, "100");
+        postedSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "100");
         MessageRecorder rec;
         List l;
         DM1->AQxsz1->moveTo(0);
@@ -322,7 +273,7 @@ private Q_SLOTS:
     {
         TempDb db;
         seedShop(db.conn());
-        postSlip(db.conn(), number(1),
+        postedSlip(db.conn(), number(1),
                  {{"6901", "可乐 500ml", "瓶", "2", "9.99", "5"}, {"6902", "矿泉水", "瓶", "-1", "2", "1"},
                   {"6903", "啤酒", "瓶", "0", "3", "2"}},
                  "100");
@@ -363,7 +314,7 @@ private Q_SLOTS:
     {
         TempDb db;
         seedShop(db.conn());
-        postSlip(db.conn(), number(1), {{"6901", "可乐 500ml", "瓶", "2", "9.99", "5"}}, "100");
+        postedSlip(db.conn(), number(1), {{"6901", "可乐 500ml", "瓶", "2", "9.99", "5"}}, "100");
         MessageRecorder rec;
         QString title, e1, e2;
         setPreviewObserver([&](TFdyPreview1 *pv) { QTimer::singleShot(0, pv, [pv] { pv->reject(); }); });
@@ -412,8 +363,8 @@ private Q_SLOTS:
             c.scan("6903");
             c.key(Qt::Key_F7); // shown, then closed by the deadline
         }
-        postSlip(db.conn(), number(5), {{"6902", "矿泉水", "瓶", "3", "2", "1"}}, "6");
-        postSlip(db.conn(), number(6), {{"6901", "可乐 500ml", "瓶", "1", "7.99", "5"}}, "8", "0000", "散客");
+        postedSlip(db.conn(), number(5), {{"6902", "矿泉水", "瓶", "3", "2", "1"}}, "6");
+        postedSlip(db.conn(), number(6), {{"6901", "可乐 500ml", "瓶", "1", "7.99", "5"}}, "8", "0000", "散客");
         sales::unaudit(db.conn(), number(5));
         List l;
         l.w->resize(1100, 400);
