@@ -5,6 +5,8 @@
 #include "frame.h"
 #include "gridbehaviour.h"
 #include "gridmodel.h"
+#include "goods.h"
+#include "members.h"
 #include "guard.h"
 #include "keys.h"
 #include "messages.h"
@@ -24,20 +26,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <sqlite3.h>
 
 namespace {
 QPointer<TFtjxsd1> g_counter;
 
 QString closedText() { return QStringLiteral("数据表未打开，关闭窗口后重新打开！"); }
-QString unusable() { return QStringLiteral("不可用"); }
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
-Decimal dec(const QLineEdit *e) { return Decimal::parseOr(e->text()); }
-QVariant v(Decimal d) { return QVariant::fromValue(d); }
+// A box shown from the slip: written only when its text differs, so typing is not disturbed.
+void put(QLineEdit *e, const QString &text)
+{
+    if (e->text() != text) e->setText(text);
+}
 
 QList<GridColumn> lineColumns()
 {
@@ -80,7 +84,10 @@ TFtjxsd1::TFtjxsd1(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Ftjxsd1"));
     setAttribute(Qt::WA_DeleteOnClose);
     g_counter = this;
+    m_slip = new sales::CounterSlip(DM1->ADOC1, DM1->AQxsc1, this);
+    if (frame()) m_slip->setOperatorName(frame()->operatorName());
     build();
+    connect(m_slip, &sales::CounterSlip::changed, this, [this] { showSlip(); });
     qApp->installEventFilter(this);
 }
 
@@ -177,7 +184,7 @@ void TFtjxsd1::build()
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = bindGrid(m_grid, DM1->AQxsc1, lineColumns());
+    m_model = bindGrid(m_grid, m_slip->linesDataset(), lineColumns());
     grid::standardLook(m_grid);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(this);
@@ -235,8 +242,18 @@ void TFtjxsd1::build()
     connect(bJsr, &QToolButton::clicked, this, [this] { openEmployeeChooser(); });
     connect(bKh, &QToolButton::clicked, this, [this] { openMemberChooser(); });
     connect(bSp, &QToolButton::clicked, this, [this] { openGoodsChooser(); });
+    // What the operator types goes to the slip; what the slip shows is written back by showSlip.
     connect(m_hybm, &QLineEdit::textChanged, this, [this] { memberLookup(); });
     connect(m_txm, &QLineEdit::textChanged, this, [this] { goodsLookup(); });
+    connect(m_jsr, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!m_showing) m_slip->setSalesperson(t);
+    });
+    connect(m_bz, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!m_showing) m_slip->setRemark(t);
+    });
+    connect(m_rq, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_showing) m_slip->setSaleDate(d);
+    });
 
     // Enter through the header.
     auto *nav = new keys::EnterNavigator(this);
@@ -326,55 +343,60 @@ bool TFtjxsd1::eventFilter(QObject *obj, QEvent *ev)
     return false;
 }
 
-QString TFtjxsd1::mode() const { return m_st1->text(); }
-sales::Mode TFtjxsd1::slipMode() const { return mode() == QStringLiteral("修改") ? sales::Mode::Change : sales::Mode::New; }
-QString TFtjxsd1::number() const { return m_dh->text(); }
-QString TFtjxsd1::memberLevel() const { return m_dj->text(); }
-Decimal TFtjxsd1::totalAmount() const { return dec(m_e2); }
+QString TFtjxsd1::mode() const { return m_slip->modeText(); }
+sales::Mode TFtjxsd1::slipMode() const { return m_slip->mode(); }
+QString TFtjxsd1::number() const { return m_slip->number(); }
+QString TFtjxsd1::memberLevel() const { return m_slip->member().dj; }
+Decimal TFtjxsd1::totalAmount() const { return m_slip->totalAmount(); }
 
 sales::Slip TFtjxsd1::slip() const
 {
-    sales::Slip s;
-    s.dh = m_dh->text();
-    s.rq = m_rq->date().toString(QStringLiteral("yyyy-MM-dd"));
-    s.jsr = m_jsr->text();
-    s.hybm = m_hybm->text();
-    s.hymc = m_hymc->text();
-    s.bz = m_bz->text();
-    s.zhidan = frame() ? frame()->operatorName() : QString();
-    return s;
+    if (frame()) m_slip->setOperatorName(frame()->operatorName());
+    return m_slip->slip();
 }
 
-void TFtjxsd1::setMode(bool change)
+void TFtjxsd1::showSlip()
 {
-    m_st1->setText(change ? QStringLiteral("修改") : QStringLiteral("新增"));
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    const bool change = m_slip->mode() == sales::Mode::Change;
+    m_st1->setText(m_slip->modeText());
     setWindowTitle(change ? QStringLiteral("修改销售出库单") : QStringLiteral("新增销售出库单"));
+    put(m_dh, m_slip->number());
+    if (m_rq->date() != m_slip->saleDate()) m_rq->setDate(m_slip->saleDate());
+    put(m_jsr, m_slip->salesperson());
+    const sales::CounterSlip::Member &m = m_slip->member();
+    put(m_hybm, m.hybm);
+    put(m_hymc, m.hymc);
+    put(m_ztbj, m.ztbj);
+    put(m_dj, m.dj);
+    put(m_zk, m.zk.toPlain());
+    put(m_dhdz, m.dhdz);
+    put(m_zjf, m.zjf.toPlain());
+    put(m_bz, m_slip->remark());
+    const sales::CounterSlip::Goods &g = m_slip->goods();
+    put(m_txm, g.txm);
+    put(m_ppgg, g.ppgg);
+    put(m_dw, g.dw);
+    put(m_zkbj, g.zkbj);
+    put(m_yjg, g.yjg.toPlain());
+    put(m_cbjg, g.cbjg.toPlain());
+    put(m_jfjs, g.jfjs.toPlain());
+    put(m_e1, m_slip->totalQuantity().toPlain());
+    put(m_e2, m_slip->totalAmount().toPlain());
+    put(m_bcjf, m_slip->slipPoints().toPlain());
 }
 
 bool TFtjxsd1::datasetsOpen()
 {
-    if (DM1->AQxsc1->isOpen() && DM1->AQxsz1->isOpen()) return true;
+    if (m_slip->linesOpen() && DM1->AQxsz1->isOpen()) return true;
     msg::warning(this, closedText());
     close();
     return false;
 }
 
-void TFtjxsd1::showLines(const QString &condition)
-{
-    Dataset *ds = DM1->AQxsc1;
-    ds->suspend();
-    ds->clearSql();
-    ds->addSql(QStringLiteral("SELECT * FROM xsglc"));
-    ds->addSql(QStringLiteral("where dh=:dh"));
-    ds->addSql(condition);
-    ds->addSql(QStringLiteral("order by id"));
-    ds->bind(QStringLiteral(":dh"), m_dh->text());
-    ds->open();
-    ds->resume();
-}
-
 void TFtjxsd1::newSlip()
 {
+    bool ceiling = false;
     const bool ok = guarded([&] {
         Dataset *z = DM1->AQxsz1;
         z->clearSql();
@@ -383,124 +405,35 @@ void TFtjxsd1::newSlip()
         z->addSql(QStringLiteral("order by dh"));
         z->bind(QStringLiteral(":kdrq"), today());
         z->open();
-        const auto n = sales::firstNumber(DM1->ADOC1, QDate::currentDate());
-        if (!n) {
-            msg::warning(this, docnumber::ceilingMessage());
-            QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
-            return;
-        }
-        m_dh->setText(*n);
-        showLines(QStringLiteral("and bj='dz'"));
+        ceiling = !m_slip->startNew(QDate::currentDate());
     });
     if (!ok) return;
-    setMode(false);
-    m_rq->setDate(QDate::currentDate());
-    clearSlipBoxes({m_jsr, m_hybm, m_hymc, m_ztbj, m_dj, m_dhdz, m_bz});
+    if (ceiling) {
+        msg::warning(this, docnumber::ceilingMessage());
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+        return;
+    }
     m_jsr->setFocus();
 }
 
 void TFtjxsd1::memberLookup()
 {
-    QString mc, ztbj, dj, dhdz;
-    Decimal zk = Decimal::fromInt(1), zjf;
-    int found = 0;
-    guarded([&] {
-        Statement st = DM1->ADOC1.prepare(
-            QStringLiteral("SELECT mc, ztbj, dj, zk, lxdz, lxdh, zjf FROM kh\nwhere bm=?"), {{{}, m_hybm->text()}});
-        while (found < 2 && st.step()) {
-            ++found;
-            sqlite3_stmt *h = st.handle();
-            auto text = [h](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i));
-            };
-            mc = text(0);
-            ztbj = text(1);
-            dj = text(2);
-            zk = Decimal::fromRaw(sqlite3_column_int64(h, 3));
-            dhdz = text(4) + text(5);
-            zjf = Decimal::fromRaw(sqlite3_column_int64(h, 6));
-        }
-    });
-    if (found != 1) {
-        mc.clear(); ztbj.clear(); dj.clear(); dhdz.clear();
-        zk = Decimal::fromInt(1);
-        zjf = Decimal();
-    }
-    m_hymc->setText(mc);
-    m_ztbj->setText(ztbj);
-    m_dj->setText(dj);
-    m_zk->setText(zk.toPlain());
-    m_dhdz->setText(dhdz);
-    m_zjf->setText(zjf.toPlain());
-    if (m_noReprice) return;
-    Dataset *ds = DM1->AQxsc1;
-    if (!ds->isOpen() || ds->isEmpty()) return;
-    // Every line priced again for this member.
-    const int keep = ds->recNo();
-    const bool ok = guarded([&] {
-        Connection::Transaction t(DM1->ADOC1);
-        for (int r = 0; r < ds->recordCount(); ++r) {
-            ds->moveTo(r);
-            saleline::Line l = lineOf(*ds);
-            saleline::reprice(l, zk, dj);
-            writeLine(*ds, l);
-        }
-        t.commit();
-    });
-    if (!ok) guarded([&] { showLines(slipMode() == sales::Mode::Change ? QStringLiteral("and bj<>'ds'") : QStringLiteral("and bj='dz'")); });
-    if (ds->isOpen() && keep >= 0 && keep < ds->recordCount()) ds->moveTo(keep);
-    recomputeTotals();
+    if (m_showing) return;
+    guarded([&] { m_slip->setCard(m_hybm->text()); });
 }
 
 void TFtjxsd1::goodsLookup()
 {
-    if (m_noGoodsLookup) return;
-    QString ppgg, dw, zkbj;
-    Decimal xj, kcjg, jfjs;
-    int found = 0;
-    guarded([&] {
-        Statement st = DM1->ADOC1.prepare(QStringLiteral("SELECT ppgg, dw, ztbj, xj, kcjg, jfjs FROM sp\nwhere txm=?"),
-                                          {{{}, m_txm->text()}});
-        while (found < 2 && st.step()) {
-            ++found;
-            sqlite3_stmt *h = st.handle();
-            auto text = [h](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i));
-            };
-            ppgg = text(0);
-            dw = text(1);
-            zkbj = text(2);
-            xj = Decimal::fromRaw(sqlite3_column_int64(h, 3));
-            kcjg = Decimal::fromRaw(sqlite3_column_int64(h, 4));
-            jfjs = Decimal::fromRaw(sqlite3_column_int64(h, 5));
-        }
-    });
-    if (found != 1) {
-        ppgg.clear(); dw.clear(); zkbj.clear();
-        xj = kcjg = jfjs = Decimal();
-    }
-    m_ppgg->setText(ppgg);
-    m_dw->setText(dw);
-    m_zkbj->setText(zkbj);
-    m_yjg->setText(xj.toPlain());
-    m_cbjg->setText(kcjg.toPlain());
-    m_jfjs->setText(jfjs.toPlain());
-}
-
-void TFtjxsd1::clearGoods()
-{
-    m_noGoodsLookup = true;
-    m_txm->clear();
-    m_noGoodsLookup = false;
-    for (QLineEdit *e : {m_ppgg, m_dw, m_zkbj}) e->clear();
-    for (QLineEdit *e : {m_yjg, m_cbjg, m_jfjs}) e->setText(QStringLiteral("0"));
+    if (m_showing) return;
+    guarded([&] { m_slip->setBarcode(m_txm->text()); });
 }
 
 bool TFtjxsd1::memberUsable()
 {
     QString text;
-    if (m_hymc->text().trimmed().isEmpty()) text = QStringLiteral("会员不可为空！");
-    else if (m_ztbj->text() == unusable()) text = QStringLiteral("该会员卡不可用！");
+    const sales::CounterSlip::Member &m = m_slip->member();
+    if (m.hymc.trimmed().isEmpty()) text = QStringLiteral("会员不可为空！");
+    else if (m.ztbj == members::unusable()) text = QStringLiteral("该会员卡不可用！");
     if (text.isEmpty()) return true;
     m_checkingMember = true;
     m_hybm->setFocus();
@@ -510,133 +443,45 @@ bool TFtjxsd1::memberUsable()
     return false;
 }
 
-saleline::Line TFtjxsd1::lineOf(const Dataset &ds)
-{
-    saleline::Line l;
-    l.sl = ds.dec(QStringLiteral("sl"));
-    l.yjg = ds.dec(QStringLiteral("yjg"));
-    l.zk = ds.dec(QStringLiteral("zk"));
-    l.zkbj = ds.text(QStringLiteral("zkbj"));
-    l.jg = ds.dec(QStringLiteral("jg"));
-    l.je = ds.dec(QStringLiteral("je"));
-    l.jfjs = ds.dec(QStringLiteral("jfjs"));
-    l.bcjf = ds.dec(QStringLiteral("bcjf"));
-    l.cbjg = ds.dec(QStringLiteral("cbjg"));
-    l.cbje = ds.dec(QStringLiteral("cbje"));
-    l.maoli = ds.dec(QStringLiteral("maoli"));
-    return l;
-}
-
-void TFtjxsd1::writeLine(Dataset &ds, const saleline::Line &l)
-{
-    // A saved line of a held slip is kept aside before its first change, so that closing the
-    // window without holding brings it back as it was saved.
-    if (slipMode() == sales::Mode::Change && ds.text(QStringLiteral("bj")) == QStringLiteral("yz")
-        && sales::keepSavedLine(ds.connection(), ds.integer(QStringLiteral("id"))))
-        ds.setValue(QStringLiteral("bj"), QStringLiteral("dz"));
-    ds.setValue(QStringLiteral("sl"), v(l.sl));
-    ds.setValue(QStringLiteral("zk"), v(l.zk));
-    ds.setValue(QStringLiteral("jg"), v(l.jg));
-    ds.setValue(QStringLiteral("je"), v(l.je));
-    ds.setValue(QStringLiteral("bcjf"), v(l.bcjf));
-    ds.setValue(QStringLiteral("cbje"), v(l.cbje));
-    ds.setValue(QStringLiteral("maoli"), v(l.maoli));
-    ds.post();
-}
-
 bool TFtjxsd1::addLine()
 {
     if (!datasetsOpen()) return false;
-    if (m_ppgg->text().isEmpty()) {
+    if (!m_slip->hasGoods()) {
         msg::info(this, QStringLiteral("商品不可为空！"));
         m_txm->setFocus();
         return false;
     }
-    const saleline::Line l = saleline::newLine(dec(m_yjg), dec(m_zk), m_zkbj->text(), dec(m_jfjs), dec(m_cbjg), m_dj->text());
-    Dataset *ds = DM1->AQxsc1;
-    const bool ok = guarded([&] {
-        ds->append();
-        ds->setValue(QStringLiteral("dh"), m_dh->text());
-        ds->setValue(QStringLiteral("bj"), QStringLiteral("dz"));
-        ds->setValue(QStringLiteral("txm"), m_txm->text());
-        ds->setValue(QStringLiteral("ppgg"), m_ppgg->text());
-        ds->setValue(QStringLiteral("dw"), m_dw->text());
-        ds->setValue(QStringLiteral("zkbj"), l.zkbj);
-        ds->setValue(QStringLiteral("sl"), v(l.sl));
-        ds->setValue(QStringLiteral("yjg"), v(l.yjg));
-        ds->setValue(QStringLiteral("zk"), v(l.zk));
-        ds->setValue(QStringLiteral("jg"), v(l.jg));
-        ds->setValue(QStringLiteral("je"), v(l.je));
-        ds->setValue(QStringLiteral("jfjs"), v(l.jfjs));
-        ds->setValue(QStringLiteral("bcjf"), v(l.bcjf));
-        ds->setValue(QStringLiteral("cbjg"), v(l.cbjg));
-        ds->setValue(QStringLiteral("cbje"), v(l.cbje));
-        ds->setValue(QStringLiteral("maoli"), v(l.maoli));
-        ds->post();
-    });
-    if (!ok) {
-        ds->cancel();
-        return false;
-    }
-    clearGoods();
+    bool added = false;
+    if (!guarded([&] { added = m_slip->addLine(); }) || !added) return false;
     m_txm->setFocus();
-    recomputeTotals();
     return true;
 }
 
 bool TFtjxsd1::addGoods(const Dataset &sp)
 {
-    m_noGoodsLookup = true;
-    m_txm->setText(sp.text(QStringLiteral("txm")));
-    m_noGoodsLookup = false;
-    m_ppgg->setText(sp.text(QStringLiteral("ppgg")));
-    m_dw->setText(sp.text(QStringLiteral("dw")));
-    m_zkbj->setText(sp.text(QStringLiteral("ztbj")));
-    m_yjg->setText(sp.dec(QStringLiteral("xj")).toPlain());
-    m_cbjg->setText(sp.dec(QStringLiteral("kcjg")).toPlain());
-    m_jfjs->setText(sp.dec(QStringLiteral("jfjs")).toPlain());
+    goods::Article a;
+    a.txm = sp.text(QStringLiteral("txm"));
+    a.ppgg = sp.text(QStringLiteral("ppgg"));
+    a.dw = sp.text(QStringLiteral("dw"));
+    a.ztbj = sp.text(QStringLiteral("ztbj"));
+    a.xj = sp.dec(QStringLiteral("xj"));
+    a.kcjg = sp.dec(QStringLiteral("kcjg"));
+    a.jfjs = sp.dec(QStringLiteral("jfjs"));
+    m_slip->setGoods(a);
     return addLine();
 }
 
-void TFtjxsd1::recomputeTotals()
-{
-    Decimal sl, je, jf;
-    Dataset *ds = DM1->AQxsc1;
-    if (ds->isOpen()) {
-        const int csl = ds->fieldIndex(QStringLiteral("sl")), cje = ds->fieldIndex(QStringLiteral("je")),
-                  cjf = ds->fieldIndex(QStringLiteral("bcjf"));
-        for (int r = 0; r < ds->recordCount(); ++r) {
-            sl += ds->decAt(r, csl);
-            je += ds->decAt(r, cje);
-            jf += ds->decAt(r, cjf);
-        }
-    }
-    m_e1->setText(sl.toPlain());
-    m_e2->setText(je.toPlain());
-    m_bcjf->setText(jf.toPlain());
-}
+void TFtjxsd1::recomputeTotals() { m_slip->recomputeTotals(); }
 
 void TFtjxsd1::deleteLine()
 {
     if (!datasetsOpen()) return;
-    Dataset *ds = DM1->AQxsc1;
-    if (ds->isEmpty() || ds->recNo() < 0) {
+    if (!m_slip->hasCurrentLine()) {
         msg::warning(this, QStringLiteral("没有明细可删除！"));
         return;
     }
     if (!msg::confirm(this, QStringLiteral("确定要删除此明细么？"))) return;
-    guarded([&] {
-        if (slipMode() == sales::Mode::Change && ds->text(QStringLiteral("bj")) == QStringLiteral("yz")) {
-            // A saved line of a held slip: marked, so that closing without holding restores it.
-            ds->setValue(QStringLiteral("bj"), QStringLiteral("ds"));
-            ds->post();
-            showLines(QStringLiteral("and bj<>'ds'"));
-        } else {
-            // A line never saved goes at once (closing would otherwise add it to the held slip).
-            ds->remove();
-        }
-    });
-    recomputeTotals();
+    guarded([&] { m_slip->deleteCurrentLine(); });
 }
 
 bool TFtjxsd1::checksBeforeSaving()
@@ -647,49 +492,37 @@ bool TFtjxsd1::checksBeforeSaving()
         if (focus) focus->setFocus();
         return false;
     };
-    if (m_jsr->text().trimmed().isEmpty()) return refuse(QStringLiteral("业务员不可为空！"), m_jsr);
-    if (m_hymc->text().trimmed().isEmpty()) return refuse(QStringLiteral("会员不可为空！"), m_hybm);
-    if (m_ztbj->text() == unusable()) return refuse(QStringLiteral("该会员卡不可用！"), m_hybm);
-    if (DM1->AQxsc1->isEmpty()) return refuse(QStringLiteral("明细不可为空！"), nullptr);
+    switch (m_slip->check()) {
+    case sales::CounterSlip::SaveCheck::NoSalesperson: return refuse(QStringLiteral("业务员不可为空！"), m_jsr);
+    case sales::CounterSlip::SaveCheck::NoMember: return refuse(QStringLiteral("会员不可为空！"), m_hybm);
+    case sales::CounterSlip::SaveCheck::UnusableCard: return refuse(QStringLiteral("该会员卡不可用！"), m_hybm);
+    case sales::CounterSlip::SaveCheck::NoLines: return refuse(QStringLiteral("明细不可为空！"), nullptr);
+    case sales::CounterSlip::SaveCheck::Ok: break;
+    }
+    if (frame()) m_slip->setOperatorName(frame()->operatorName());
     return true;
-}
-
-// Empties the given header boxes (without re-pricing), the goods boxes and the totals.
-void TFtjxsd1::clearSlipBoxes(std::initializer_list<QLineEdit *> boxes)
-{
-    m_noReprice = true;
-    for (QLineEdit *e : boxes) e->clear();
-    m_noReprice = false;
-    clearGoods();
-    m_zk->setText(QStringLiteral("1"));
-    m_bcjf->setText(QStringLiteral("0"));
-    m_zjf->setText(QStringLiteral("0"));
-    recomputeTotals();
 }
 
 void TFtjxsd1::clearAfterSave()
 {
-    guarded([&] { showLines(QStringLiteral("and bj='dz'")); });
-    clearSlipBoxes({m_hybm, m_hymc, m_ztbj, m_dj, m_dhdz});
+    guarded([&] { m_slip->clearAfterSave(); });
     m_hybm->setFocus();
 }
 
 bool TFtjxsd1::holdSlip()
 {
     if (!checksBeforeSaving()) return false;
-    const sales::Mode mode = slipMode();
-    if (!guarded([&] { sales::hold(DM1->ADOC1, slip(), mode, QDate::currentDate()); })) return false;
+    const sales::Mode mode = m_slip->mode();
+    if (!guarded([&] { m_slip->hold(QDate::currentDate()); })) return false;
     if (mode == sales::Mode::Change) {
         newSlip();
         return true;
     }
-    const auto next = sales::numberAfter(m_dh->text(), QDate::currentDate());
-    if (!next) {
+    if (!m_slip->moveToNextNumber(QDate::currentDate())) {
         msg::warning(this, docnumber::ceilingMessage());
         close();
         return true;
     }
-    m_dh->setText(*next);
     clearAfterSave();
     return true;
 }
@@ -703,20 +536,18 @@ void TFtjxsd1::checkout()
 
 void TFtjxsd1::slipCheckedOut()
 {
-    if (slipMode() == sales::Mode::Change) {
+    if (m_slip->mode() == sales::Mode::Change) {
         newSlip();
         return;
     }
-    const auto next = sales::numberAfter(m_dh->text(), QDate::currentDate());
-    if (next) m_dh->setText(*next);
-    else msg::warning(this, docnumber::ceilingMessage());
+    if (!m_slip->moveToNextNumber(QDate::currentDate())) msg::warning(this, docnumber::ceilingMessage());
     clearAfterSave();
 }
 
 void TFtjxsd1::leaveChangedSlip()
 {
     // A held slip left without holding keeps what it had when it was held.
-    if (slipMode() == sales::Mode::Change) guarded([&] { sales::discardChanges(DM1->ADOC1, m_dh->text()); });
+    guarded([&] { m_slip->leaveChangedSlip(); });
 }
 
 void TFtjxsd1::takeUpHeld()
@@ -727,28 +558,24 @@ void TFtjxsd1::takeUpHeld()
 
 void TFtjxsd1::loadHeld(const Dataset &h)
 {
-    leaveChangedSlip();
-    setMode(true);
-    m_dh->setText(h.text(QStringLiteral("dh")));
-    m_rq->setDate(QDate::fromString(h.text(QStringLiteral("rq")), QStringLiteral("yyyy-MM-dd")));
-    m_jsr->setText(h.text(QStringLiteral("jsr")));
-    m_noReprice = true; // the held lines keep their stored prices and points
-    m_hybm->setText(h.text(QStringLiteral("hybm")));
-    m_noReprice = false;
-    m_hymc->setText(h.text(QStringLiteral("hymc")));
-    m_bcjf->setText(h.dec(QStringLiteral("bcjf")).toPlain());
-    m_bz->setText(h.text(QStringLiteral("bz")));
-    m_e1->setText(h.dec(QStringLiteral("hjsl")).toPlain());
-    m_e2->setText(h.dec(QStringLiteral("hjje")).toPlain());
-    guarded([&] { showLines(QStringLiteral("and bj='yz'")); });
+    sales::HeldHeader held;
+    held.dh = h.text(QStringLiteral("dh"));
+    held.rq = h.text(QStringLiteral("rq"));
+    held.jsr = h.text(QStringLiteral("jsr"));
+    held.hybm = h.text(QStringLiteral("hybm"));
+    held.hymc = h.text(QStringLiteral("hymc"));
+    held.bz = h.text(QStringLiteral("bz"));
+    held.bcjf = h.dec(QStringLiteral("bcjf"));
+    held.hjsl = h.dec(QStringLiteral("hjsl"));
+    held.hjje = h.dec(QStringLiteral("hjje"));
+    guarded([&] { m_slip->loadHeld(held); });
     m_txm->setFocus();
 }
 
 void TFtjxsd1::changeLine(bool price)
 {
     if (!datasetsOpen()) return;
-    Dataset *ds = DM1->AQxsc1;
-    if (ds->isEmpty() || ds->recNo() < 0) {
+    if (!m_slip->hasCurrentLine()) {
         msg::warning(this, QStringLiteral("没有明细可修改！"));
         return;
     }
@@ -869,8 +696,8 @@ TFxzxs1::TFxzxs1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
     nav->watchAll();
     nav->callOn(m_name, [this] { runQuery(); });
     if (counter) {
-        m_card->setText(counter->box("hybm")->text());
-        m_name->setText(counter->box("hymc")->text());
+        m_card->setText(counter->slipModel()->member().hybm);
+        m_name->setText(counter->slipModel()->member().hymc);
     }
     resize(820, 420);
 }
@@ -952,12 +779,14 @@ TFxgxsmx1::TFxgxsmx1(TFtjxsd1 *counter, bool price) : QDialog(counter), m_counte
     nav->pressOn(m_sl, save);
     nav->pressOn(m_jg, save);
 
-    const Dataset *ds = DM1->AQxsc1;
-    m_txm->setText(ds->text(QStringLiteral("txm")));
-    m_ppgg->setText(ds->text(QStringLiteral("ppgg")));
-    m_sl->setText(ds->dec(QStringLiteral("sl")).toPlain());
-    m_jg->setText(ds->dec(QStringLiteral("jg")).toPlain());
-    m_je->setText(ds->dec(QStringLiteral("je")).toPlain());
+    if (counter) {
+        const sales::CounterSlip::LineView l = counter->slipModel()->currentLine();
+        m_txm->setText(l.txm);
+        m_ppgg->setText(l.ppgg);
+        m_sl->setText(l.sl.toPlain());
+        m_jg->setText(l.jg.toPlain());
+        m_je->setText(l.je.toPlain());
+    }
     numbers::zeroWhenEmptied(m_sl);
     numbers::zeroWhenEmptied(m_jg);
     connect(m_sl, &QLineEdit::textChanged, this, [this] { recompute(); });
@@ -989,20 +818,9 @@ bool TFxgxsmx1::save()
         return false;
     }
     if (!m_counter) return false;
-    Dataset *ds = DM1->AQxsc1;
-    if (!ds->isOpen() || ds->recNo() < 0) return false;
-    saleline::Line l = TFtjxsd1::lineOf(*ds);
-    saleline::change(l, sl, jg, m_counter->memberLevel());
-    const bool ok = guarded([&] {
-        Connection::Transaction t(ds->connection());
-        m_counter->writeLine(*ds, l);
-        t.commit();
-    });
-    if (!ok) {
-        ds->cancel();
-        return false;
-    }
-    m_counter->recomputeTotals();
+    sales::CounterSlip *slip = m_counter->slipModel();
+    bool changed = false;
+    if (!guarded([&] { changed = slip->changeCurrentLine(sl, jg); }) || !changed) return false;
     accept();
     return true;
 }

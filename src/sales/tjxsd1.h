@@ -1,8 +1,9 @@
 #pragma once
 // The counter: the sales slip entry "新增销售出库单" / "修改销售出库单" with its held-slip
-// chooser and its line dialog.
-#include "salespostings.h"
-#include "saleline.h"
+// chooser and its line dialog. The slip in progress is a sales::CounterSlip; the boxes (also the
+// hidden ones) show it and are rewritten whenever it changes, and what the operator types into
+// the salesperson, card, remark, date and barcode boxes goes to it.
+#include "counterslip.h"
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
     void openMemberChooser();
     void openGoodsChooser();
 
+    // The slip in progress, which the boxes show.
+    sales::CounterSlip *slipModel() const { return m_slip; }
     QString mode() const;            // "新增" or "修改"
     sales::Mode slipMode() const;
     QString number() const;
@@ -50,11 +53,8 @@ public:
     void loadHeld(const Dataset &header);
     // Called by checkout after the posting.
     void slipCheckedOut();
-    // Sums the lines into the totals boxes.
+    // Sums the lines into the totals.
     void recomputeTotals();
-    // The line rule on a line being changed: keeps a saved line of a held slip aside first.
-    void writeLine(Dataset &lines, const saleline::Line &l);
-    static saleline::Line lineOf(const Dataset &lines);
     // The two datasets must be open; otherwise the message and the window closes.
     bool datasetsOpen();
 
@@ -65,17 +65,14 @@ protected:
 
 private:
     void build();
+    void showSlip(); // the boxes written from the slip
     void memberLookup();
     void goodsLookup();
-    void clearGoods();
     void clearAfterSave();
-    void clearSlipBoxes(std::initializer_list<QLineEdit *> boxes);
     bool memberUsable(); // the checks when the barcode box is entered
     bool checksBeforeSaving();
-    void showLines(const QString &condition);
     void leaveChangedSlip();
     bool handleKey(int key);
-    void setMode(bool change);
 
     QLabel *m_st1 = nullptr;
     QLineEdit *m_dh = nullptr, *m_jsr = nullptr, *m_hybm = nullptr, *m_hymc = nullptr, *m_ztbj = nullptr,
@@ -85,8 +82,9 @@ private:
     QDateEdit *m_rq = nullptr;
     QTableView *m_grid = nullptr;
     GridModel *m_model = nullptr;
+    sales::CounterSlip *m_slip = nullptr;
     QPointer<QWidget> m_goodsChooser;
-    bool m_noGoodsLookup = false, m_noReprice = false, m_checkingMember = false, m_shown = false;
+    bool m_showing = false, m_checkingMember = false, m_shown = false;
 };
 
 // The held-slip chooser "选择挂单（未审销售单）".

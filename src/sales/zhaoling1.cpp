@@ -5,7 +5,7 @@
 #include "messages.h"
 #include "numberbox.h"
 #include "saleline.h"
-#include "salespostings.h"
+#include "counterslip.h"
 #include "tjxsd1.h"
 #include <QFile>
 #include <QGridLayout>
@@ -51,6 +51,8 @@ QString shop(const char *field)
     return c < 0 ? QString() : d->textAt(0, c);
 }
 }
+
+sales::CounterSlip *TFzhaoling1::slip() const { return m_counter ? m_counter->slipModel() : nullptr; }
 
 TFzhaoling1::TFzhaoling1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
 {
@@ -131,11 +133,10 @@ TFzhaoling1::TFzhaoling1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counte
     auto *nav = keys::installDialogKeys(this, nullptr, ok, back);
     nav->pressOn(m_zhifu, ok);
 
-    if (counter) {
-        const Decimal points = Decimal::parseOr(counter->box("bcjf")->text());
-        m_bcjf->setText(points.toPlain());
-        m_zjf->setText((Decimal::parseOr(counter->box("zjf")->text()) + points).toPlain());
-        m_yse->setText(counter->totalAmount().toFixed(1));
+    if (const sales::CounterSlip *s = slip()) {
+        m_bcjf->setText(s->slipPoints().toPlain());
+        m_zjf->setText(s->pointsAfterSlip().toPlain());
+        m_yse->setText(s->totalAmount().toFixed(1));
     }
     m_zhifu->setText(QStringLiteral("0"));
     m_zhifu->selectAll();
@@ -175,18 +176,13 @@ receipt::Data TFzhaoling1::receiptData() const
     r.totalPoints = Decimal::parseOr(m_zjf->text());
     r.footer1 = shop("dybz3");
     r.footer2 = shop("dybz4");
-    if (!m_counter) return r;
-    r.number = m_counter->number();
-    r.memberCard = m_counter->box("hybm")->text();
-    r.memberName = m_counter->box("hymc")->text();
-    r.withPoints = m_counter->memberLevel() != saleline::noCardLevel();
-    const Dataset *ds = DM1->AQxsc1;
-    if (ds->isOpen()) {
-        const int cn = ds->fieldIndex(QStringLiteral("ppgg")), cs = ds->fieldIndex(QStringLiteral("sl")),
-                  cj = ds->fieldIndex(QStringLiteral("jg")), ce = ds->fieldIndex(QStringLiteral("je"));
-        for (int i = 0; i < ds->recordCount(); ++i)
-            r.items << receipt::Item{ds->textAt(i, cn), ds->decAt(i, cs), ds->decAt(i, cj), ds->decAt(i, ce)};
-    }
+    const sales::CounterSlip *s = slip();
+    if (!s) return r;
+    r.number = s->number();
+    r.memberCard = s->member().hybm;
+    r.memberName = s->member().hymc;
+    r.withPoints = s->member().dj != saleline::noCardLevel();
+    for (const sales::CounterSlip::LineView &l : s->lines()) r.items << receipt::Item{l.ppgg, l.sl, l.jg, l.je};
     return r;
 }
 
@@ -212,9 +208,7 @@ bool TFzhaoling1::confirm()
             return false;
         }
     }
-    const bool ok = guarded([&] {
-        sales::checkout(DM1->ADOC1, m_counter->slip(), m_counter->slipMode(), paid, QDate::currentDate());
-    });
+    const bool ok = guarded([&] { slip()->checkout(paid, QDate::currentDate()); });
     if (!ok) return false;
     m_counter->slipCheckedOut();
     accept();

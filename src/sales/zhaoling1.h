@@ -9,6 +9,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TFtjxsd1;
+namespace sales {
+class CounterSlip;
+}
 
 namespace receiptprinter {
 // The receipt printer's device: the environment variable CS_RECEIPT_DEVICE when set, else
@@ -27,6 +30,8 @@ public:
     void payInFull(); // "付清"
     // The receipt of the slip on the counter, as it would be printed now.
     receipt::Data receiptData() const;
+    // The counter's slip in progress, which this dialog takes payment for.
+    sales::CounterSlip *slip() const;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,0 +1,436 @@
+#include "counterslip.h"
+#include "goods.h"
+#include "members.h"
+#include <functional>
+
+namespace sales {
+namespace {
+QVariant v(Decimal d) { return QVariant::fromValue(d); }
+QString iso(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Tells the views once the operation is over, whether it finished or threw.
+class Notify {
+public:
+    explicit Notify(CounterSlip *s, std::function<void()> before = {}) : m_s(s), m_before(std::move(before)) {}
+    ~Notify()
+    {
+        if (m_before) m_before();
+        Q_EMIT m_s->changed();
+    }
+    Notify(const Notify &) = delete;
+    Notify &operator=(const Notify &) = delete;
+
+private:
+    CounterSlip *m_s;
+    std::function<void()> m_before;
+};
+
+// Runs one step of a several-step operation; the first engine error is kept for the caller to
+// throw once every step has had its turn.
+template <class F> void step(std::optional<DbError> &first, F &&f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        if (!first) first = e;
+    }
+}
+}
+
+std::optional<HeldHeader> heldHeader(Connection &c, const QString &dh)
+{
+    Statement st = c.prepare(QStringLiteral("SELECT dh, rq, jsr, hybm, hymc, bz, bcjf, hjsl, hjje FROM xsglz "
+                                            "WHERE dh=? AND shbj=? ORDER BY id"),
+                             params(dh, unaudited()));
+    if (!st.step()) return std::nullopt;
+    return HeldHeader{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5),
+                      st.dec(6),  st.dec(7),  st.dec(8)};
+}
+
+CounterSlip::CounterSlip(Connection &c, Dataset *lines, QObject *parent) : QObject(parent), m_conn(c), m_lines(lines) {}
+
+QString CounterSlip::modeText() const
+{
+    return m_mode == Mode::Change ? QStringLiteral("修改") : QStringLiteral("新增");
+}
+
+void CounterSlip::setSaleDate(const QDate &d)
+{
+    if (!d.isValid() || d == m_rq) return;
+    m_rq = d;
+    Q_EMIT changed();
+}
+
+void CounterSlip::setSalesperson(const QString &jsr)
+{
+    if (jsr == m_jsr) return;
+    m_jsr = jsr;
+    Q_EMIT changed();
+}
+
+void CounterSlip::setRemark(const QString &bz)
+{
+    if (bz == m_bz) return;
+    m_bz = bz;
+    Q_EMIT changed();
+}
+
+void CounterSlip::setOperatorName(const QString &zhidan) { m_zhidan = zhidan; }
+
+// ---- the member ------------------------------------------------------------------------------
+
+void CounterSlip::clearMember(bool keepCard)
+{
+    Member m;
+    if (keepCard) m.hybm = m_member.hybm;
+    m_member = m;
+}
+
+void CounterSlip::lookUpMember(const QString &hybm)
+{
+    m_member.hybm = hybm;
+    clearMember(true);
+    const auto found = members::byCard(m_conn, hybm);
+    if (!found) return;
+    m_member.hymc = found->mc;
+    m_member.ztbj = found->ztbj;
+    m_member.dj = found->dj;
+    m_member.zk = found->zk;
+    m_member.dhdz = found->addressAndPhone();
+    m_member.zjf = found->zjf;
+}
+
+void CounterSlip::setCard(const QString &hybm)
+{
+    Notify n(this);
+    std::optional<DbError> error;
+    step(error, [&] { lookUpMember(hybm); });
+    if (!linesOpen() || m_lines->isEmpty()) {
+        if (error) throw *error;
+        return;
+    }
+    // Every line priced again for this member, all of them or none.
+    const int keep = m_lines->recNo();
+    try {
+        repriceLines();
+    } catch (const DbError &e) {
+        if (!error) error = e;
+        m_lines->cancel();
+        step(error, [&] { showCurrentLines(); });
+    }
+    if (m_lines->isOpen() && keep >= 0 && keep < m_lines->recordCount()) m_lines->moveTo(keep);
+    recomputeTotals();
+    if (error) throw *error;
+}
+
+void CounterSlip::repriceLines()
+{
+    Connection::Transaction t(m_conn);
+    for (int r = 0; r < m_lines->recordCount(); ++r) {
+        m_lines->moveTo(r);
+        saleline::Line l = currentSaleLine();
+        saleline::reprice(l, m_member.zk, m_member.dj);
+        writeLine(l);
+    }
+    t.commit();
+}
+
+// ---- the goods -------------------------------------------------------------------------------
+
+void CounterSlip::setBarcode(const QString &txm)
+{
+    Notify n(this);
+    m_goods = Goods{};
+    m_goods.txm = txm;
+    const auto a = goods::byBarcode(m_conn, txm);
+    if (!a) return;
+    m_goods.ppgg = a->ppgg;
+    m_goods.dw = a->dw;
+    m_goods.zkbj = a->ztbj;
+    m_goods.yjg = a->xj;
+    m_goods.cbjg = a->kcjg;
+    m_goods.jfjs = a->jfjs;
+}
+
+void CounterSlip::setGoods(const goods::Article &a)
+{
+    m_goods = Goods{a.txm, a.ppgg, a.dw, a.ztbj, a.xj, a.kcjg, a.jfjs};
+    Q_EMIT changed();
+}
+
+void CounterSlip::clearGoods()
+{
+    m_goods = Goods{};
+    Q_EMIT changed();
+}
+
+// ---- the lines -------------------------------------------------------------------------------
+
+bool CounterSlip::linesOpen() const { return m_lines && m_lines->isOpen(); }
+int CounterSlip::lineCount() const { return linesOpen() ? m_lines->recordCount() : 0; }
+bool CounterSlip::hasCurrentLine() const { return linesOpen() && !m_lines->isEmpty() && m_lines->recNo() >= 0; }
+
+CounterSlip::LineView CounterSlip::currentLine() const
+{
+    if (!hasCurrentLine()) return {};
+    return {m_lines->text(QStringLiteral("txm")), m_lines->text(QStringLiteral("ppgg")), m_lines->text(QStringLiteral("dw")),
+            m_lines->dec(QStringLiteral("sl")),   m_lines->dec(QStringLiteral("jg")),    m_lines->dec(QStringLiteral("je"))};
+}
+
+std::vector<CounterSlip::LineView> CounterSlip::lines() const
+{
+    std::vector<LineView> out;
+    if (!linesOpen()) return out;
+    const Dataset *ds = m_lines;
+    const int ct = ds->fieldIndex(QStringLiteral("txm")), cn = ds->fieldIndex(QStringLiteral("ppgg")),
+              cd = ds->fieldIndex(QStringLiteral("dw")), cs = ds->fieldIndex(QStringLiteral("sl")),
+              cj = ds->fieldIndex(QStringLiteral("jg")), ce = ds->fieldIndex(QStringLiteral("je"));
+    out.reserve(size_t(ds->recordCount()));
+    for (int i = 0; i < ds->recordCount(); ++i)
+        out.push_back({ds->textAt(i, ct), ds->textAt(i, cn), ds->textAt(i, cd), ds->decAt(i, cs), ds->decAt(i, cj),
+                       ds->decAt(i, ce)});
+    return out;
+}
+
+saleline::Line CounterSlip::currentSaleLine() const
+{
+    const Dataset &ds = *m_lines;
+    saleline::Line l;
+    l.sl = ds.dec(QStringLiteral("sl"));
+    l.yjg = ds.dec(QStringLiteral("yjg"));
+    l.zk = ds.dec(QStringLiteral("zk"));
+    l.zkbj = ds.text(QStringLiteral("zkbj"));
+    l.jg = ds.dec(QStringLiteral("jg"));
+    l.je = ds.dec(QStringLiteral("je"));
+    l.jfjs = ds.dec(QStringLiteral("jfjs"));
+    l.bcjf = ds.dec(QStringLiteral("bcjf"));
+    l.cbjg = ds.dec(QStringLiteral("cbjg"));
+    l.cbje = ds.dec(QStringLiteral("cbje"));
+    l.maoli = ds.dec(QStringLiteral("maoli"));
+    return l;
+}
+
+void CounterSlip::writeLine(const saleline::Line &l)
+{
+    Dataset &ds = *m_lines;
+    // A saved line of a held slip is kept aside before its first change, so that leaving the
+    // slip without holding brings it back as it was saved.
+    if (m_mode == Mode::Change && ds.text(QStringLiteral("bj")) == QStringLiteral("yz")
+        && keepSavedLine(m_conn, ds.integer(QStringLiteral("id"))))
+        ds.setValue(QStringLiteral("bj"), QStringLiteral("dz"));
+    ds.setValue(QStringLiteral("sl"), v(l.sl));
+    ds.setValue(QStringLiteral("zk"), v(l.zk));
+    ds.setValue(QStringLiteral("jg"), v(l.jg));
+    ds.setValue(QStringLiteral("je"), v(l.je));
+    ds.setValue(QStringLiteral("bcjf"), v(l.bcjf));
+    ds.setValue(QStringLiteral("cbje"), v(l.cbje));
+    ds.setValue(QStringLiteral("maoli"), v(l.maoli));
+    ds.post();
+}
+
+bool CounterSlip::addLine()
+{
+    if (!hasGoods() || !linesOpen()) return false;
+    const saleline::Line l = saleline::newLine(m_goods.yjg, m_member.zk, m_goods.zkbj, m_goods.jfjs, m_goods.cbjg, m_member.dj);
+    Dataset *ds = m_lines;
+    try {
+        ds->append();
+        ds->setValue(QStringLiteral("dh"), m_dh);
+        ds->setValue(QStringLiteral("bj"), QStringLiteral("dz"));
+        ds->setValue(QStringLiteral("txm"), m_goods.txm);
+        ds->setValue(QStringLiteral("ppgg"), m_goods.ppgg);
+        ds->setValue(QStringLiteral("dw"), m_goods.dw);
+        ds->setValue(QStringLiteral("zkbj"), l.zkbj);
+        ds->setValue(QStringLiteral("sl"), v(l.sl));
+        ds->setValue(QStringLiteral("yjg"), v(l.yjg));
+        ds->setValue(QStringLiteral("zk"), v(l.zk));
+        ds->setValue(QStringLiteral("jg"), v(l.jg));
+        ds->setValue(QStringLiteral("je"), v(l.je));
+        ds->setValue(QStringLiteral("jfjs"), v(l.jfjs));
+        ds->setValue(QStringLiteral("bcjf"), v(l.bcjf));
+        ds->setValue(QStringLiteral("cbjg"), v(l.cbjg));
+        ds->setValue(QStringLiteral("cbje"), v(l.cbje));
+        ds->setValue(QStringLiteral("maoli"), v(l.maoli));
+        ds->post();
+    } catch (const DbError &) {
+        ds->cancel();
+        throw;
+    }
+    m_goods = Goods{};
+    recomputeTotals();
+    Q_EMIT changed();
+    return true;
+}
+
+bool CounterSlip::changeCurrentLine(Decimal sl, Decimal jg)
+{
+    if (!linesOpen() || m_lines->recNo() < 0) return false;
+    saleline::Line l = currentSaleLine();
+    saleline::change(l, sl, jg, m_member.dj);
+    try {
+        Connection::Transaction t(m_conn);
+        writeLine(l);
+        t.commit();
+    } catch (const DbError &) {
+        m_lines->cancel();
+        throw;
+    }
+    recomputeTotals();
+    Q_EMIT changed();
+    return true;
+}
+
+bool CounterSlip::deleteCurrentLine()
+{
+    if (!hasCurrentLine()) return false;
+    Notify n(this, [this] { recomputeTotals(); });
+    Dataset *ds = m_lines;
+    if (m_mode == Mode::Change && ds->text(QStringLiteral("bj")) == QStringLiteral("yz")) {
+        // A saved line of a held slip: marked, so that leaving without holding restores it.
+        ds->setValue(QStringLiteral("bj"), QStringLiteral("ds"));
+        ds->post();
+        showLines(QStringLiteral("and bj<>'ds'"));
+    } else {
+        // A line never saved goes at once (holding would otherwise save it with the slip).
+        ds->remove();
+    }
+    return true;
+}
+
+void CounterSlip::showLines(const QString &condition)
+{
+    Dataset *ds = m_lines;
+    ds->suspend();
+    struct Resume {
+        Dataset *ds;
+        ~Resume() { ds->resume(); }
+    } resume{ds};
+    ds->clearSql();
+    ds->addSql(QStringLiteral("SELECT * FROM xsglc"));
+    ds->addSql(QStringLiteral("where dh=:dh"));
+    ds->addSql(condition);
+    ds->addSql(QStringLiteral("order by id"));
+    ds->bind(QStringLiteral(":dh"), m_dh);
+    ds->open();
+}
+
+void CounterSlip::showCurrentLines()
+{
+    showLines(m_mode == Mode::Change ? QStringLiteral("and bj<>'ds'") : QStringLiteral("and bj='dz'"));
+}
+
+// ---- totals and saving -----------------------------------------------------------------------
+
+void CounterSlip::recomputeTotals()
+{
+    Decimal sl, je, jf;
+    if (linesOpen()) {
+        const Dataset *ds = m_lines;
+        const int csl = ds->fieldIndex(QStringLiteral("sl")), cje = ds->fieldIndex(QStringLiteral("je")),
+                  cjf = ds->fieldIndex(QStringLiteral("bcjf"));
+        for (int r = 0; r < ds->recordCount(); ++r) {
+            sl += ds->decAt(r, csl);
+            je += ds->decAt(r, cje);
+            jf += ds->decAt(r, cjf);
+        }
+    }
+    m_e1 = sl;
+    m_e2 = je;
+    m_bcjf = jf;
+    Q_EMIT changed();
+}
+
+CounterSlip::SaveCheck CounterSlip::check() const
+{
+    if (m_jsr.trimmed().isEmpty()) return SaveCheck::NoSalesperson;
+    if (m_member.hymc.trimmed().isEmpty()) return SaveCheck::NoMember;
+    if (m_member.ztbj == members::unusable()) return SaveCheck::UnusableCard;
+    if (!m_lines || m_lines->isEmpty()) return SaveCheck::NoLines;
+    return SaveCheck::Ok;
+}
+
+Slip CounterSlip::slip() const
+{
+    Slip s;
+    s.dh = m_dh;
+    s.rq = iso(m_rq);
+    s.jsr = m_jsr;
+    s.hybm = m_member.hybm;
+    s.hymc = m_member.hymc;
+    s.bz = m_bz;
+    s.zhidan = m_zhidan;
+    return s;
+}
+
+Totals CounterSlip::hold(const QDate &today) { return sales::hold(m_conn, slip(), m_mode, today); }
+
+CheckoutResult CounterSlip::checkout(Decimal paid, const QDate &today)
+{
+    return sales::checkout(m_conn, slip(), m_mode, paid, today);
+}
+
+// ---- numbering and starting over -------------------------------------------------------------
+
+bool CounterSlip::startNew(const QDate &today)
+{
+    const auto n = firstNumber(m_conn, today);
+    if (!n) return false;
+    Notify notify(this);
+    m_dh = *n;
+    showLines(QStringLiteral("and bj='dz'"));
+    m_mode = Mode::New;
+    m_rq = today;
+    m_jsr.clear();
+    m_bz.clear();
+    clearMember();
+    m_goods = Goods{};
+    recomputeTotals();
+    return true;
+}
+
+bool CounterSlip::moveToNextNumber(const QDate &today)
+{
+    const auto next = numberAfter(m_dh, today);
+    if (!next) return false;
+    m_dh = *next;
+    Q_EMIT changed();
+    return true;
+}
+
+void CounterSlip::clearAfterSave()
+{
+    Notify n(this);
+    std::optional<DbError> error;
+    step(error, [&] { showLines(QStringLiteral("and bj='dz'")); });
+    clearMember();
+    m_goods = Goods{};
+    recomputeTotals();
+    if (error) throw *error;
+}
+
+void CounterSlip::leaveChangedSlip()
+{
+    if (m_mode == Mode::Change) discardChanges(m_conn, m_dh);
+}
+
+void CounterSlip::loadHeld(const HeldHeader &h)
+{
+    Notify n(this);
+    std::optional<DbError> error;
+    step(error, [&] { leaveChangedSlip(); });
+    m_mode = Mode::Change;
+    m_dh = h.dh;
+    const QDate rq = QDate::fromString(h.rq, QStringLiteral("yyyy-MM-dd"));
+    if (rq.isValid()) m_rq = rq;
+    m_jsr = h.jsr;
+    // The held lines keep their stored prices and points: the member is looked up only.
+    step(error, [&] { lookUpMember(h.hybm); });
+    m_member.hymc = h.hymc;
+    m_bcjf = h.bcjf;
+    m_bz = h.bz;
+    m_e1 = h.hjsl;
+    m_e2 = h.hjje;
+    step(error, [&] { showLines(QStringLiteral("and bj='yz'")); });
+    if (error) throw *error;
+}
+}

@@ -1,0 +1,307 @@
+// The slip in progress at the counter, without its screen: scanning, pricing for the member,
+// re-pricing all lines or none, the totals, the checks before saving, holding and taking a held
+// slip up again.
+#include "counterslip.h"
+#include "dbtestsupport.h"
+#include <QTest>
+
+using sales::CounterSlip;
+
+namespace {
+QString plain(Decimal d) { return d.toPlain(); }
+QString todayIso() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A new slip on the seeded shop, salesperson 张三, member 0001 (金卡, 0.8) unless another card.
+struct Till {
+    TempDb db;
+    CounterSlip slip{db.conn(), db.dm()->AQxsc1};
+    explicit Till(const QString &card = QStringLiteral("0001"))
+    {
+        seed::shop(db.conn());
+        QVERIFY(slip.startNew(QDate::currentDate()));
+        slip.setSalesperson(QStringLiteral("张三"));
+        slip.setCard(card);
+    }
+    bool scan(const char *code)
+    {
+        slip.setBarcode(QString::fromLatin1(code));
+        return slip.addLine();
+    }
+    QStringList lineField(const char *f) const { return column(db.dm()->AQxsc1, QLatin1String(f)); }
+    // What the database holds for the slip's lines (not those kept aside), in order.
+    QStringList stored(const char *f)
+    {
+        QStringList out;
+        Statement st = db.conn().prepare(QStringLiteral("SELECT %1 FROM xsglc WHERE dh=? AND bj<>'ds' ORDER BY id")
+                                             .arg(QLatin1String(f)),
+                                         params(slip.number()));
+        while (st.step()) out << st.dec(0).toPlain();
+        return out;
+    }
+};
+}
+
+class TstCounterSlip : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // One scan, one line of quantity 1 priced by the member's discount and level.
+    void scanAddsALine_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("jg");
+        QTest::addColumn<QString>("bcjf");
+        QTest::addColumn<QString>("maoli");
+        QTest::newRow("discounted goods, 0.8") << "0001" << "6901" << "7.99" << "7.99" << "2.99";
+        QTest::newRow("goods without discount") << "0001" << "6902" << "2" << "2" << "1";
+        QTest::newRow("walk-in: list price, no points") << "0000" << "6901" << "9.99" << "0" << "4.99";
+        QTest::newRow("unknown card: discount 1, points") << "4711" << "6901" << "9.99" << "9.99" << "4.99";
+    }
+    void scanAddsALine()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, code);
+        QFETCH(QString, jg);
+        QFETCH(QString, bcjf);
+        QFETCH(QString, maoli);
+        Till t(card);
+        t.slip.setBarcode(code);
+        QCOMPARE(t.slip.goods().ppgg.isEmpty(), false);
+        QVERIFY(t.slip.addLine());
+        QCOMPARE(t.slip.lineCount(), 1);
+        QCOMPARE(t.lineField("jg"), QStringList{jg});
+        QCOMPARE(t.lineField("je"), QStringList{jg});
+        QCOMPARE(t.lineField("bcjf"), QStringList{bcjf});
+        QCOMPARE(t.lineField("maoli"), QStringList{maoli});
+        QCOMPARE(t.stored("jg"), QStringList{jg});
+        QCOMPARE(text(t.db.conn(), QStringLiteral("SELECT bj FROM xsglc WHERE dh=?"), params(t.slip.number())),
+                 QStringLiteral("dz"));
+        // The goods are emptied for the next scan; the totals follow the line.
+        QVERIFY(!t.slip.hasGoods());
+        QCOMPARE(t.slip.goods().txm, QString());
+        QCOMPARE(plain(t.slip.totalQuantity()), QStringLiteral("1"));
+        QCOMPARE(plain(t.slip.totalAmount()), jg);
+        QCOMPARE(plain(t.slip.slipPoints()), bcjf);
+    }
+
+    // A code of no goods, or one shared by two articles, finds nothing: no line is added.
+    void scanOfNoSingleArticle_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("unknown") << "0000000";
+        QTest::newRow("two units under one code") << "6903";
+    }
+    void scanOfNoSingleArticle()
+    {
+        QFETCH(QString, code);
+        Till t;
+        t.slip.setBarcode(code);
+        QCOMPARE(t.slip.goods().txm, code);
+        QVERIFY(!t.slip.hasGoods());
+        QCOMPARE(plain(t.slip.goods().yjg), QStringLiteral("0"));
+        QVERIFY(!t.slip.addLine());
+        QCOMPARE(t.slip.lineCount(), 0);
+        QCOMPARE(tableRows(t.db.conn(), QStringLiteral("xsglc")), 0);
+    }
+
+    void anotherMemberRepricesEveryLine()
+    {
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        t.db.dm()->AQxsc1->moveTo(1);
+        t.slip.setCard(QStringLiteral("0000"));
+        QCOMPARE(t.slip.member().hymc, QStringLiteral("散客"));
+        QCOMPARE(t.lineField("jg"), QStringList({"9.99", "9.99", "2"}));
+        QCOMPARE(t.lineField("bcjf"), QStringList({"0", "0", "0"}));
+        QCOMPARE(t.stored("je"), QStringList({"9.99", "9.99", "2"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("21.98"));
+        QCOMPARE(plain(t.slip.slipPoints()), QStringLiteral("0"));
+        QCOMPARE(t.db.dm()->AQxsc1->recNo(), 1); // the current line stays current
+        t.slip.setCard(QStringLiteral("0001"));
+        QCOMPARE(t.stored("jg"), QStringList({"7.99", "7.99", "2"}));
+        QCOMPARE(t.stored("bcjf"), QStringList({"7.99", "7.99", "2"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("17.98"));
+    }
+
+    // The engine fails on the second line of a held slip being changed, after the first line
+    // was already written: the first line's new price is taken back with it.
+    void repricingIsAllOrNothing()
+    {
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6901"));
+        t.slip.hold(QDate::currentDate());
+        const auto held = sales::heldHeader(t.db.conn(), t.slip.number());
+        QVERIFY(held);
+        t.slip.loadHeld(*held);
+        t.db.dm()->AQxsc1->moveTo(0);
+        QVERIFY(t.slip.changeCurrentLine(Decimal::fromInt(2), *Decimal::parse(QStringLiteral("7.99"))));
+        const int rows = tableRows(t.db.conn(), QStringLiteral("xsglc"));
+        // The second line is still a saved one: keeping it aside is its first statement.
+        t.db.conn().failNextStatementContaining(QStringLiteral("INSERT INTO xsglc"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.slip.setCard(QStringLiteral("0000")));
+        QCOMPARE(t.stored("jg"), QStringList({"7.99", "7.99"}));
+        QCOMPARE(t.stored("je"), QStringList({"15.98", "7.99"}));
+        QCOMPARE(tableRows(t.db.conn(), QStringLiteral("xsglc")), rows);
+        // What the slip shows is what the database holds.
+        QCOMPARE(t.lineField("je"), QStringList({"15.98", "7.99"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("23.97"));
+        QCOMPARE(t.db.conn().transactionDepth(), 0);
+        // Tried again, it goes through.
+        t.slip.setCard(QStringLiteral("0000"));
+        QCOMPARE(t.stored("je"), QStringList({"19.98", "9.99"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("29.97"));
+    }
+
+    void totalsFollowChangesAndDeletions()
+    {
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        QVERIFY(t.scan("7001"));
+        Dataset *ds = t.db.dm()->AQxsc1;
+        ds->moveTo(1);
+        QCOMPARE(t.slip.currentLine().ppgg, QStringLiteral("矿泉水"));
+        // A return of two at a typed price.
+        QVERIFY(t.slip.changeCurrentLine(Decimal::fromInt(-2), *Decimal::parse(QStringLiteral("1.5"))));
+        QCOMPARE(t.stored("je"), QStringList({"7.99", "-3", "37.46"}));
+        QCOMPARE(plain(t.slip.totalQuantity()), QStringLiteral("0"));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("42.45"));
+        QCOMPARE(plain(t.slip.slipPoints()), QStringLiteral("42.45"));
+        ds->moveTo(2);
+        QVERIFY(t.slip.deleteCurrentLine());
+        QCOMPARE(t.slip.lineCount(), 2);
+        QCOMPARE(tableRows(t.db.conn(), QStringLiteral("xsglc")), 2);
+        QCOMPARE(plain(t.slip.totalQuantity()), QStringLiteral("-1"));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("4.99"));
+        QCOMPARE(plain(t.slip.slipPoints()), QStringLiteral("4.99"));
+    }
+
+    void checksBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("jsr");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<int>("expected");
+        using C = CounterSlip::SaveCheck;
+        QTest::newRow("complete") << "张三" << "0001" << true << int(C::Ok);
+        QTest::newRow("no salesperson first") << " " << "" << false << int(C::NoSalesperson);
+        QTest::newRow("unknown card") << "张三" << "4711" << true << int(C::NoMember);
+        QTest::newRow("unusable card") << "张三" << "0009" << true << int(C::UnusableCard);
+        QTest::newRow("no lines") << "张三" << "0001" << false << int(C::NoLines);
+    }
+    void checksBeforeSaving()
+    {
+        QFETCH(QString, jsr);
+        QFETCH(QString, card);
+        QFETCH(bool, line);
+        QFETCH(int, expected);
+        Till t;
+        if (line) QVERIFY(t.scan("6902"));
+        t.slip.setSalesperson(jsr);
+        t.slip.setCard(card);
+        QCOMPARE(int(t.slip.check()), expected);
+    }
+
+    void holdThenTakeUp()
+    {
+        Till t;
+        const QDate today = QDate::currentDate();
+        const QString first = t.slip.number();
+        t.slip.setRemark(QStringLiteral("留货"));
+        t.slip.setOperatorName(QStringLiteral("系统管理员"));
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        t.slip.hold(today);
+        QCOMPARE(text(t.db.conn(), QStringLiteral("SELECT jsr || hybm || hymc || bz || zhidan || rq FROM xsglz WHERE dh=?"),
+                      params(first)),
+                 QStringLiteral("张三0001王五留货系统管理员") + todayIso());
+        // Ready for the next: number + 1, member gone, salesperson and remark kept.
+        QVERIFY(t.slip.moveToNextNumber(today));
+        t.slip.clearAfterSave();
+        QCOMPARE(t.slip.number(), first.left(10) + QStringLiteral("0002"));
+        QCOMPARE(t.slip.member().hybm, QString());
+        QCOMPARE(plain(t.slip.member().zk), QStringLiteral("1"));
+        QCOMPARE(t.slip.salesperson(), QStringLiteral("张三"));
+        QCOMPARE(t.slip.remark(), QStringLiteral("留货"));
+        QCOMPARE(t.slip.lineCount(), 0);
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("0"));
+
+        // The member's discount changes meanwhile: the held lines keep their stored prices.
+        t.db.conn().exec(QStringLiteral("UPDATE kh SET zk=5000 WHERE bm='0001'"));
+        t.db.conn().exec(QStringLiteral("UPDATE xsglz SET hjje=? WHERE dh=?"),
+                         params(*Decimal::parse(QStringLiteral("9.98")), first)); // a stored total, not a sum
+        const auto held = sales::heldHeader(t.db.conn(), first);
+        QVERIFY(held);
+        t.slip.loadHeld(*held);
+        QCOMPARE(t.slip.mode(), sales::Mode::Change);
+        QCOMPARE(t.slip.modeText(), QStringLiteral("修改"));
+        QCOMPARE(t.slip.number(), first);
+        QCOMPARE(t.slip.member().hymc, QStringLiteral("王五"));
+        QCOMPARE(plain(t.slip.member().zk), QStringLiteral("0.5"));
+        QCOMPARE(t.lineField("jg"), QStringList({"7.99", "2"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("9.98"));
+        QCOMPARE(plain(t.slip.totalQuantity()), QStringLiteral("2"));
+        // A line added sums all lines again; holding again saves the same header.
+        QVERIFY(t.scan("6902"));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("11.99"));
+        t.slip.hold(today);
+        QCOMPARE(count(t.db.conn(), QStringLiteral("SELECT count(*) FROM xsglz")), 1);
+        QCOMPARE(decText(t.db.conn(), QStringLiteral("SELECT hjje FROM xsglz")), QStringLiteral("11.99"));
+        QCOMPARE(count(t.db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE bj='yz'")), 3);
+    }
+
+    // A held slip taken up, a line deleted and another changed, then left without holding:
+    // its lines are as they were held.
+    void leavingAChangedSlipRestoresIt()
+    {
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        const QString dh = t.slip.number();
+        t.slip.hold(QDate::currentDate());
+        t.slip.loadHeld(*sales::heldHeader(t.db.conn(), dh));
+        Dataset *ds = t.db.dm()->AQxsc1;
+        ds->moveTo(0);
+        QVERIFY(t.slip.deleteCurrentLine());
+        QCOMPARE(t.slip.lineCount(), 1);
+        QVERIFY(t.slip.changeCurrentLine(Decimal::fromInt(4), Decimal::fromInt(2)));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("8"));
+        t.slip.leaveChangedSlip();
+        QVERIFY(t.slip.startNew(QDate::currentDate()));
+        QCOMPARE(t.slip.mode(), sales::Mode::New);
+        QCOMPARE(count(t.db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 2);
+        QCOMPARE(decText(t.db.conn(), QStringLiteral("SELECT sum(je) FROM xsglc WHERE dh=? AND bj='yz'"), params(dh)),
+                 QStringLiteral("9.99"));
+    }
+
+    // "开单" shows the unsaved lines left under the new number; the day's 9999th slip ends the
+    // numbering and leaves the slip as it is, and no number follows it.
+    void startingANewSlip()
+    {
+        Till t;
+        QVERIFY(t.scan("6901"));
+        const QString dh = t.slip.number();
+        QVERIFY(t.slip.startNew(QDate::currentDate()));
+        QCOMPARE(t.slip.number(), dh);
+        QCOMPARE(t.slip.lineCount(), 1);
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("7.99"));
+        QCOMPARE(t.slip.salesperson(), QString());
+        QCOMPARE(t.slip.member().hybm, QString());
+        const QString last = QStringLiteral("XS") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+            + QStringLiteral("9999");
+        seed::slipHeader(t.db.conn(), last, QDate::currentDate());
+        t.slip.setSalesperson(QStringLiteral("张三"));
+        QVERIFY(!t.slip.startNew(QDate::currentDate()));
+        QCOMPARE(t.slip.number(), dh);
+        QCOMPARE(t.slip.salesperson(), QStringLiteral("张三"));
+        t.slip.loadHeld(*sales::heldHeader(t.db.conn(), last));
+        QVERIFY(!t.slip.moveToNextNumber(QDate::currentDate()));
+        QCOMPARE(t.slip.number(), last);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCounterSlip)
+#include "tst_counterslip.moc"
