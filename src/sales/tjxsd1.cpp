@@ -45,17 +45,8 @@ void put(QLineEdit *e, const QString &text)
 
 QList<GridColumn> lineColumns()
 {
-    auto col = [](const char *f, const char *t, int w, bool number = false, bool tint = false) {
-        GridColumn c;
-        c.field = QLatin1String(f);
-        c.title = QString::fromUtf8(t);
-        c.width = w;
-        if (number) c.align = Qt::AlignRight | Qt::AlignVCenter;
-        if (tint) c.tint = QColor(204, 236, 255);
-        return c;
-    };
-    return {col("txm", "条码", 130), col("ppgg", "品名规格型号", 260), col("dw", "单位", 50),
-            col("sl", "数量", 70, true, true), col("jg", "单价", 80, true), col("je", "金额", 90, true, true)};
+    return {gridColumn("txm", "条码", 130), gridColumn("ppgg", "品名规格型号", 260), gridColumn("dw", "单位", 50),
+            gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::Number), gridColumn("je", "金额", 90, ColumnKind::Amount)};
 }
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false, const QString &hint = {})
@@ -638,18 +629,10 @@ TFxzxs1::TFxzxs1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
     auto *outer = new QVBoxLayout(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    auto col = [](const char *f, const char *t, int w, bool number = false) {
-        GridColumn c;
-        c.field = QLatin1String(f);
-        c.title = QString::fromUtf8(t);
-        c.width = w;
-        if (number) c.align = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
-    };
     GridModel *model = bindGrid(m_grid, DM1->AQxsz1,
-                                {col("shbj", "审核", 60), col("dh", "单号", 130), col("rq", "销售日期", 90),
-                                 col("hybm", "会员卡号", 90), col("hymc", "会员姓名", 90), col("hjsl", "销售数量", 70, true),
-                                 col("hjje", "销售金额", 80, true), col("bcjf", "本次积分", 70, true), col("jsr", "业务员", 70)});
+                                {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90),
+                                 gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "销售数量", 70, ColumnKind::Number),
+                                 gridColumn("hjje", "销售金额", 80, ColumnKind::Number), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
     grid::standardLook(m_grid);
     grid::enableTitleSort(m_grid, model);
     grid::onEnter(m_grid, [this] { choose(); });
