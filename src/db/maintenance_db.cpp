@@ -1,0 +1,201 @@
+#include "maintenance_db.h"
+#include "connection.h"
+#include "schema.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <sqlite3.h>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace db {
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error) *error = why;
+    return false;
+}
+
+// A private handle on one file, closed when it goes out of scope.
+struct Handle {
+    sqlite3 *db = nullptr;
+    ~Handle() { close(); }
+    void close()
+    {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    bool open(const QString &path, int flags, QString *error)
+    {
+        const QByteArray p = QFile::encodeName(path);
+        if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK)
+            return fail(error, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开"));
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 3000);
+        return true;
+    }
+    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    bool exec(const char *sql, QString *error)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(error, lastError());
+        return true;
+    }
+    // The first column of the first row as text; false on an engine error.
+    bool firstText(const char *sql, QString *out, QString *error)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return fail(error, lastError());
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            *out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        else
+            out->clear();
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(error, lastError());
+        return true;
+    }
+};
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void removeWithCompanions(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+bool hasLog(const QString &dbPath)
+{
+    const QFileInfo wal(dbPath + QStringLiteral("-wal"));
+    return wal.exists() && wal.size() > 0;
+}
+
+// Renames in one step; a file at `to` is replaced.
+bool renameOver(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return fail(error, QString::fromLocal8Bit(strerror(errno)));
+    syncFile(QFileInfo(to).absolutePath()); // the rename itself reaches the disk
+    return true;
+}
+
+} // namespace
+
+bool isSoundDatabase(const QString &path, QString *error)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) return fail(error, QStringLiteral("文件不存在"));
+    Handle h;
+    if (!h.open(path, SQLITE_OPEN_READWRITE, error)) return false;
+    QString v;
+    if (!h.firstText("PRAGMA application_id", &v, error)) return false;
+    if (v.toInt() != schema::ApplicationId) return fail(error, QStringLiteral("不是本软件的数据库文件"));
+    if (!h.firstText("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='danwei'", &v, error)) return false;
+    if (v.toInt() != 1) return fail(error, QStringLiteral("不是本软件的数据库文件"));
+    if (!h.firstText("PRAGMA integrity_check", &v, error)) return false;
+    if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏：") + v);
+    return true;
+}
+
+bool backupTo(Connection &c, const QString &dest, QString *error)
+{
+    const QFileInfo target(dest);
+    if (target.fileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir())
+        return fail(error, QStringLiteral("文件夹不存在"));
+    if (target.isDir()) return fail(error, QStringLiteral("目标是一个文件夹"));
+    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
+    removeWithCompanions(part);
+    try {
+        sqlite3 *source = c.handle();
+        Handle out;
+        if (!out.open(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
+            out.close();
+            removeWithCompanions(part);
+            return false;
+        }
+        sqlite3_backup *b = sqlite3_backup_init(out.db, "main", source, "main");
+        if (!b) {
+            const QString why = out.lastError();
+            out.close();
+            removeWithCompanions(part);
+            return fail(error, why);
+        }
+        int rc;
+        while ((rc = sqlite3_backup_step(b, 1024)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            if (rc != SQLITE_OK) QThread::msleep(20);
+        sqlite3_backup_finish(b);
+        // The copy is a self-contained file: no log beside it.
+        if (rc != SQLITE_DONE || sqlite3_errcode(out.db) != SQLITE_OK || !out.exec("PRAGMA journal_mode=DELETE", error)) {
+            const QString why = rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errstr(rc)) : out.lastError();
+            out.close();
+            removeWithCompanions(part);
+            return fail(error, why);
+        }
+        out.close();
+    } catch (const DbError &e) {
+        removeWithCompanions(part);
+        return fail(error, e.text());
+    }
+    if (!isSoundDatabase(part, error) || !syncFile(part) || !renameOver(part, target.absoluteFilePath(), error)) {
+        removeWithCompanions(part);
+        return false;
+    }
+    return true;
+}
+
+bool vacuumInto(Connection &c, const QString &dest, QString *error)
+{
+    try {
+        c.exec(QStringLiteral("VACUUM INTO ?"), params(dest));
+    } catch (const DbError &e) {
+        return fail(error, e.text());
+    }
+    if (!syncFile(dest)) return fail(error, QStringLiteral("无法写入磁盘"));
+    return true;
+}
+
+bool copyDatabaseFile(const QString &source, const QString &dest, QString *error)
+{
+    removeWithCompanions(dest);
+    if (!QFile::copy(source, dest)) return fail(error, QStringLiteral("无法复制文件"));
+    QFile::setPermissions(dest, QFile::permissions(dest) | QFile::WriteOwner | QFile::ReadOwner);
+    if (hasLog(source) && !QFile::copy(source + QStringLiteral("-wal"), dest + QStringLiteral("-wal"))) {
+        removeWithCompanions(dest);
+        return fail(error, QStringLiteral("无法复制文件"));
+    }
+    {
+        // Folds a copied log into the file; a file that is no database is left for the check to name.
+        Handle h;
+        if (h.open(dest, SQLITE_OPEN_READWRITE, nullptr)) h.exec("PRAGMA journal_mode=DELETE", nullptr);
+    }
+    QFile::remove(dest + QStringLiteral("-wal"));
+    QFile::remove(dest + QStringLiteral("-shm"));
+    return true;
+}
+
+bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QString *error)
+{
+    if (hasLog(dbPath)) {
+        // A log left beside the old file would be replayed onto the new one: fold it in first.
+        Handle h;
+        if (h.open(dbPath, SQLITE_OPEN_READWRITE, nullptr)) h.exec("PRAGMA wal_checkpoint(TRUNCATE)", nullptr);
+        h.close();
+        if (hasLog(dbPath)) return fail(error, QStringLiteral("数据库文件正在使用"));
+    }
+    QFile::remove(dbPath + QStringLiteral("-wal"));
+    QFile::remove(dbPath + QStringLiteral("-shm"));
+    if (!syncFile(replacement)) return fail(error, QStringLiteral("无法写入磁盘"));
+    return renameOver(replacement, dbPath, error);
+}
+
+} // namespace db

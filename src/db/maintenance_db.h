@@ -1,0 +1,32 @@
+#pragma once
+// The database file as a whole: a checked copy taken through the engine while the program runs,
+// a compacted copy, and the test that a file is a sound database of this program. Each returns
+// false with the reason in *error; nothing here shows a message.
+#include <QString>
+
+class Connection;
+
+namespace db {
+
+// True when the file is a database of this program (its id and the shop information table) and
+// passes the engine's full integrity check.
+bool isSoundDatabase(const QString &path, QString *error = nullptr);
+
+// Writes everything committed on the connection, write-ahead log included, into `dest` through
+// the engine's online backup: first into a file beside `dest`, checked, then renamed over it in
+// one step. A file already at `dest` is replaced only by a checked copy.
+bool backupTo(Connection &c, const QString &dest, QString *error = nullptr);
+
+// Writes a compacted copy of the connection's database into `dest`, which must not exist yet,
+// synced to disk. Nothing is checked here.
+bool vacuumInto(Connection &c, const QString &dest, QString *error = nullptr);
+
+// Copies a database file (and a write-ahead log lying beside it) to `dest`, then leaves `dest`
+// as one self-contained file with its log folded in. The source is only read.
+bool copyDatabaseFile(const QString &source, const QString &dest, QString *error = nullptr);
+
+// Puts `replacement` in place of the database file of the closed connection in one rename,
+// after making sure no write-ahead log of the old file is left to be replayed onto the new one.
+bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QString *error = nullptr);
+
+} // namespace db

@@ -1,0 +1,39 @@
+#pragma once
+// Filling a master table from a spreadsheet: suppliers "ghs", members "kh", goods "sp" and
+// gifts "zp". All rows of a file or none; rows whose key is already in the table, or already
+// earlier in the same file, or has an empty part, are skipped.
+#include "connection.h"
+#include "sheet.h"
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace dataimport {
+
+struct Field {
+    QString heading; // the sheet's heading
+    QString column;  // the table's column
+};
+
+struct Layout {
+    QString code;             // the table
+    std::vector<Field> fields; // in the order of the template
+    QStringList key;          // the headings whose texts, joined, identify a row
+};
+
+// The layout of a table, or nullptr for a code without import.
+const Layout *layout(const QString &code);
+
+struct Result {
+    bool ok = false;
+    int added = 0;
+    int skipped = 0;
+    QString error; // names the row and the heading when a value does not fit its column
+};
+
+// Imports the sheet's rows in one transaction; on any error nothing is written.
+Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s);
+// Reads the file (.xls, .xlsx or .csv) and imports it.
+Result importFile(Connection &c, const QString &code, const QString &path);
+
+}

@@ -1,0 +1,326 @@
+// The database file as a whole: a backup holds what was committed, write-ahead log included; a
+// restore refuses what is no sound database of this program and keeps what it replaces; a
+// compaction killed at any moment leaves a whole database; clearing empties its groups or none.
+#include "dbtestsupport.h"
+#include "maintenance.h"
+#include "maintenance_db.h"
+#include "schema.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+using maintenance::Group;
+
+namespace {
+// Every table of the schema, for "all tables hold what they held".
+QStringList allTables()
+{
+    QStringList out;
+    for (const schema::Table &t : schema::tables()) out << QLatin1String(t.name);
+    return out;
+}
+
+QMap<QString, int> rowCounts(Connection &c)
+{
+    QMap<QString, int> m;
+    for (const QString &t : allTables()) m[t] = tableRows(c, t);
+    return m;
+}
+
+void goodsRows(Connection &c, int n, const QString &prefix = QStringLiteral("G"))
+{
+    Connection::Transaction t(c);
+    Statement st = c.prepare(QStringLiteral("INSERT INTO sp (txm, ppgg, dw, kcsl) VALUES (?, ?, '瓶', ?)"));
+    for (int i = 0; i < n; ++i) st.run(params(prefix + QString::number(i), QStringLiteral("商品%1").arg(i), Decimal::fromInt(i)));
+    t.commit();
+}
+
+int rowsIn(const QString &path, const QString &table)
+{
+    Connection other;
+    if (!other.open(path)) return -1;
+    return tableRows(other, table);
+}
+}
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void backupNames_data();
+    void backupNames();
+    void backupHoldsRowsStillInTheLog();
+    void backupToMissingFolderFails();
+    void restoreRefuses_data();
+    void restoreRefuses();
+    void restoreReplacesEverythingAndKeepsACopy();
+    void compactionKeepsData();
+    void compactionKilledMidwayLeavesAWholeDatabase();
+    void clearing_data();
+    void clearing();
+    void clearingFailureClearsNothing();
+};
+
+void TestMaintenance::backupNames_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain name") << "abc" << "abc.bak";
+    QTest::newRow("with folder") << "/d/数据备份库/QTX20100711" << "/d/数据备份库/QTX20100711.bak";
+    QTest::newRow("already .bak") << "abc.bak" << "abc.bak";
+    QTest::newRow(".bak inside") << "abc.bak.old" << "abc.bak.old";
+}
+
+void TestMaintenance::backupNames()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(maintenance::withBakExtension(input), expected);
+    QCOMPARE(maintenance::defaultBackupName(QDate(2010, 7, 11)), QStringLiteral("QTX20100711.bak"));
+}
+
+void TestMaintenance::backupHoldsRowsStillInTheLog()
+{
+    TempDb db;
+    Connection &c = db.conn();
+    c.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    goodsRows(c, 50);
+    // The rows sit only in the write-ahead log: a plain copy of the file does not have them.
+    QVERIFY(QFileInfo(db.path() + QStringLiteral("-wal")).size() > 0);
+    const QString plainCopy = db.dir() + QStringLiteral("/plain.bak");
+    QVERIFY(QFile::copy(db.path(), plainCopy));
+    QVERIFY(rowsIn(plainCopy, QStringLiteral("sp")) != 50);
+
+    const QString dest = db.dir() + QStringLiteral("/QTX20100711.bak");
+    QFile stale(dest); // an older backup of that name is replaced
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("old");
+    stale.close();
+    const auto out = maintenance::backup(c, dest);
+    QVERIFY2(out.ok, qPrintable(out.reason));
+    QVERIFY(db::isSoundDatabase(dest));
+    QVERIFY(!QFileInfo::exists(dest + QStringLiteral("-wal")));
+    QCOMPARE(rowsIn(dest, QStringLiteral("sp")), 50);
+    QVERIFY(!QFileInfo::exists(dest + QStringLiteral(".part")));
+}
+
+void TestMaintenance::backupToMissingFolderFails()
+{
+    TempDb db;
+    Connection &c = db.conn();
+    c.close(); // as the dialog leaves it
+    const auto out = maintenance::backup(c, db.dir() + QStringLiteral("/没有的文件夹/QTX20100711.bak"));
+    QVERIFY(!out.ok);
+    QVERIFY(!QDir(db.dir() + QStringLiteral("/没有的文件夹")).exists());
+    // The connection still works: it reopens on the next statement.
+    seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+    QCOMPARE(tableRows(c, QStringLiteral("sp")), 1);
+}
+
+void TestMaintenance::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("truncated database") << "truncated";
+    QTest::newRow("another program's database") << "foreign";
+    QTest::newRow("missing file") << "missing";
+}
+
+void TestMaintenance::restoreRefuses()
+{
+    QFETCH(QString, kind);
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 2000);
+    const QString source = db.dir() + QStringLiteral("/source.bak");
+    if (kind == u"text") {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("这不是数据库\n").repeated(2000));
+    } else if (kind == u"truncated") {
+        QVERIFY(maintenance::backup(c, source).ok);
+        QFile f(source);
+        QVERIFY(f.resize(f.size() / 2));
+    } else if (kind == u"foreign") {
+        QVERIFY(maintenance::backup(c, source).ok);
+        Connection other;
+        QVERIFY(other.open(source));
+        other.exec(QStringLiteral("PRAGMA application_id=0"));
+    }
+    const QByteArray before = [&] {
+        c.close();
+        QFile f(db.path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const auto out = maintenance::restore(c, source, db.dir() + QStringLiteral("/数据备份库"));
+    QVERIFY(!out.ok);
+    QVERIFY(!out.reason.isEmpty());
+    QCOMPARE(tableRows(c, QStringLiteral("sp")), 2000);
+    c.close();
+    QFile f(db.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == before);
+    QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
+}
+
+void TestMaintenance::restoreReplacesEverythingAndKeepsACopy()
+{
+    TempDb db;
+    Connection &c = db.conn();
+    c.exec(QStringLiteral("INSERT INTO yhsz (yhmc, yhmm) VALUES ('张三', 'x')"));
+    c.exec(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES ('张三', '销售管理')"));
+    goodsRows(c, 3);
+    const QString backup = db.dir() + QStringLiteral("/backup.bak");
+    QVERIFY(maintenance::backup(c, backup).ok);
+
+    c.exec(QStringLiteral("DELETE FROM yhsz WHERE yhmc='张三'"));
+    c.exec(QStringLiteral("DELETE FROM quanxian WHERE yh='张三'"));
+    goodsRows(c, 5, QStringLiteral("NEW"));
+    const QMap<QString, int> replaced = rowCounts(c);
+
+    QString safety;
+    const auto out = maintenance::restore(c, backup, db.dir() + QStringLiteral("/数据备份库"), &safety);
+    QVERIFY2(out.ok, qPrintable(out.reason));
+    QVERIFY(c.isOpen());
+    QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM yhsz WHERE yhmc='张三'")), 1);
+    QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM quanxian WHERE yh='张三'")), 1);
+    QCOMPARE(tableRows(c, QStringLiteral("sp")), 3);
+    // What was replaced is kept whole beside the backups.
+    QVERIFY(safety.startsWith(db.dir() + QStringLiteral("/数据备份库/")));
+    QVERIFY(db::isSoundDatabase(safety));
+    Connection kept;
+    QVERIFY(kept.open(safety));
+    QCOMPARE(rowCounts(kept), replaced);
+    QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
+}
+
+void TestMaintenance::compactionKeepsData()
+{
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 20000);
+    c.exec(QStringLiteral("DELETE FROM sp WHERE id % 10 <> 0"));
+    c.close();
+    const qint64 before = QFileInfo(db.path()).size();
+    const auto out = maintenance::compact(c);
+    QVERIFY2(out.ok, qPrintable(out.reason));
+    QVERIFY(c.isOpen());
+    c.close();
+    QVERIFY(QFileInfo(db.path()).size() < before / 2);
+    QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".tmp")));
+    QVERIFY(db::isSoundDatabase(db.path()));
+    QCOMPARE(tableRows(c, QStringLiteral("sp")), 2000);
+    QCOMPARE(text(c, QStringLiteral("SELECT ppgg FROM sp WHERE txm='G9'")), QStringLiteral("商品9"));
+}
+
+void TestMaintenance::compactionKilledMidwayLeavesAWholeDatabase()
+{
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 30000);
+    const QMap<QString, int> expected = rowCounts(c);
+    c.close();
+    auto *rng = QRandomGenerator::global();
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CS_COMPACT_FOREVER"), db.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTest::qSleep(int(rng->bounded(20, 400)));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QVERIFY2(db::isSoundDatabase(db.path()), qPrintable(QStringLiteral("round %1").arg(round)));
+        QCOMPARE(rowCounts(c), expected);
+        c.close();
+    }
+}
+
+void TestMaintenance::clearing_data()
+{
+    QTest::addColumn<QList<int>>("groups");
+    QTest::addColumn<QStringList>("emptied");
+    QTest::newRow("nothing checked") << QList<int>{} << QStringList{};
+    QTest::newRow("stock only") << QList<int>{int(Group::Stock)} << QStringList{"sp", "rkfx", "ckfx"};
+    QTest::newRow("basic data") << QList<int>{int(Group::Basic)}
+                                << QStringList{"ghs", "yg", "sp", "kh", "lb", "dw", "szxm", "rklx", "cklx"};
+    QTest::newRow("members") << QList<int>{int(Group::Members)} << QStringList{"kh", "zp", "duihuan"};
+    QTest::newRow("purchases and sales")
+        << QList<int>{int(Group::Purchases), int(Group::Sales)}
+        << QStringList{"cgfx", "cgtj1", "xsglz", "xsglc", "xsfx", "xstj1", "xstj2"};
+    QTest::newRow("finance") << QList<int>{int(Group::Finance)} << QStringList{"yffx", "ysfx", "fkfx", "skfx", "szfx"};
+}
+
+void TestMaintenance::clearing()
+{
+    QFETCH(QList<int>, groups);
+    QFETCH(QStringList, emptied);
+    TempDb db;
+    Connection &c = db.conn();
+    for (const schema::Table &t : schema::tables())
+        c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('x')").arg(QLatin1String(t.name), QLatin1String(t.columns[0].name)));
+    c.exec(QStringLiteral("INSERT INTO yhsz (yhmc) VALUES ('张三')"));
+    c.exec(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES ('张三', '销售管理')"));
+    c.exec(QStringLiteral("INSERT INTO dj (dj) VALUES ('金卡')"));
+    const int adminRights = count(c, QStringLiteral("SELECT count(*) FROM quanxian WHERE yh='系统管理员'"));
+    QVERIFY(adminRights > 0);
+    QVERIFY(count(c, QStringLiteral("SELECT count(*) FROM dj WHERE dj='无卡顾客'")) == 1);
+    const QMap<QString, int> before = rowCounts(c);
+
+    std::vector<Group> chosen;
+    for (int g : groups) chosen.push_back(Group(g));
+    maintenance::clear(c, chosen);
+
+    const bool basic = groups.contains(int(Group::Basic));
+    for (const QString &t : allTables()) {
+        const int now = tableRows(c, t);
+        if (emptied.contains(t)) QVERIFY2(now == 0, qPrintable(t));
+        else if (basic && t == u"dj") QCOMPARE(text(c, QStringLiteral("SELECT group_concat(dj) FROM dj")), QStringLiteral("无卡顾客"));
+        else if (basic && t == u"yhsz") QCOMPARE(text(c, QStringLiteral("SELECT group_concat(yhmc) FROM yhsz")), QStringLiteral("系统管理员"));
+        else if (basic && t == u"quanxian") {
+            QCOMPARE(now, adminRights);
+            QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM quanxian WHERE yh<>'系统管理员'")), 0);
+        } else QVERIFY2(now == before[t], qPrintable(t));
+    }
+}
+
+void TestMaintenance::clearingFailureClearsNothing()
+{
+    TempDb db;
+    Connection &c = db.conn();
+    for (const schema::Table &t : schema::tables())
+        c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('x')").arg(QLatin1String(t.name), QLatin1String(t.columns[0].name)));
+    const QMap<QString, int> before = rowCounts(c);
+    c.failNextStatementContaining(QStringLiteral("delete from xstj2")); // the last statement of the sales group
+    QVERIFY_THROWS_EXCEPTION(DbError, maintenance::clear(c, {Group::Basic, Group::Members, Group::Sales, Group::Finance}));
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(rowCounts(c), before);
+}
+
+// Started by the kill test as a child: compacts the database given in the environment over and
+// over until it is killed.
+static int compactForever(const QString &path)
+{
+    Connection c;
+    if (!c.open(path)) return 2;
+    for (;;) {
+        const auto out = maintenance::compact(c);
+        if (!out.ok) return 3;
+    }
+}
+
+int main(int argc, char **argv)
+{
+    const QString child = qEnvironmentVariable("CS_COMPACT_FOREVER");
+    if (!child.isEmpty()) return compactForever(child);
+    QCoreApplication app(argc, argv);
+    TestMaintenance t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_maintenance.moc"
