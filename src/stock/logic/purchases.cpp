@@ -1,0 +1,139 @@
+#include "purchases.h"
+#include "auditmark.h"
+#include "stockposting.h"
+
+namespace purchases {
+namespace {
+constexpr __int128 kLargestRaw = __int128(10000000000LL) * Decimal::Scale - 100; // 9999999999.99
+
+const QString kColumns = QStringLiteral("shbj, rq, ghs, jsr, txm, ppgg, dw, jg, sl, je, bz");
+
+Bindings rowValues(const Line &l)
+{
+    return params(auditmark::audited(), l.rq, l.ghs, l.jsr, l.txm, l.ppgg, l.dw, l.jg, l.sl, l.je, l.bz);
+}
+
+// Adds the value as the next named parameter and gives its name.
+QString bindNext(Sql &s, const QVariant &v)
+{
+    const QString name = QStringLiteral(":p") + QString::number(s.values.size());
+    s.values.push_back({name, v});
+    return name;
+}
+
+QString groupColumn(Grouping g) { return g == Grouping::Supplier ? QStringLiteral("ghs") : QStringLiteral("jsr"); }
+}
+
+Decimal largest() { return Decimal::fromRaw(int64_t(kLargestRaw)); }
+
+std::optional<Decimal> amount(Decimal price, Decimal quantity)
+{
+    const __int128 product = __int128(price.raw()) * quantity.raw(); // ten-thousandths squared
+    const __int128 mag = product < 0 ? -product : product;
+    if (mag / Decimal::Scale > kLargestRaw) return std::nullopt;
+    return (price * quantity).rounded(2);
+}
+
+std::optional<Goods> goodsByBarcode(Connection &c, const QString &txm)
+{
+    Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, jj FROM sp WHERE txm=? LIMIT 2"), params(txm));
+    if (!st.step()) return std::nullopt;
+    Goods g{st.text(0), st.text(1), st.text(2), st.dec(3)};
+    if (st.step()) return std::nullopt;
+    return g;
+}
+
+void post(Connection &c, const Line &line, int direction)
+{
+    stock::post(c, {line.txm, line.ppgg, line.dw}, direction, line.sl, line.je, line.jg);
+}
+
+qint64 add(Connection &c, const Line &line)
+{
+    Connection::Transaction t(c);
+    c.exec(QStringLiteral("INSERT INTO cgfx (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           rowValues(line));
+    const qint64 id = c.lastInsertId();
+    post(c, line, +1); // the row is stored before the stock changes
+    t.commit();
+    return id;
+}
+
+bool change(Connection &c, qint64 id, const Line &line)
+{
+    Connection::Transaction t(c);
+    Bindings b = rowValues(line);
+    b.push_back({{}, id});
+    c.exec(QStringLiteral("UPDATE cgfx SET shbj=?, rq=?, ghs=?, jsr=?, txm=?, ppgg=?, dw=?, jg=?, sl=?, je=?, bz=? WHERE id=?"), b);
+    if (c.changes() == 0) return false;
+    post(c, line, +1);
+    t.commit();
+    return true;
+}
+
+std::optional<Line> find(Connection &c, qint64 id)
+{
+    Statement st = c.prepare(QStringLiteral("SELECT rq, ghs, jsr, txm, ppgg, dw, jg, sl, je, bz FROM cgfx WHERE id=?"), params(id));
+    if (!st.step()) return std::nullopt;
+    return Line{st.date(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5),
+                st.dec(6), st.dec(7), st.dec(8), st.text(9)};
+}
+
+Reversal unaudit(Connection &c, qint64 id)
+{
+    Connection::Transaction t(c);
+    const QVariant mark = c.scalar(QStringLiteral("SELECT shbj FROM cgfx WHERE id=?"), params(id));
+    if (!mark.isValid()) return Reversal::NoLine;
+    if (mark.toString() == auditmark::unaudited()) return Reversal::AlreadyReversed;
+    post(c, *find(c, id), -1);
+    c.exec(QStringLiteral("UPDATE cgfx SET shbj=? WHERE id=?"), params(auditmark::unaudited(), id));
+    t.commit();
+    return Reversal::Reversed;
+}
+
+Sql statistics(const Criteria &k, Grouping g)
+{
+    Sql s;
+    const QString sums = QStringLiteral("txm,ppgg,dw,sum(sl)as zsl,sum(je)as zje from cgfx");
+    s.lines << (g == Grouping::None ? QStringLiteral("select ") : QStringLiteral("select ") + groupColumn(g) + QStringLiteral(" as fenzu,")) + sums;
+    s.lines << QStringLiteral("where ghs like ") + bindNext(s, QString(u'%' + k.ghs + u'%'));
+    s.lines << QStringLiteral("and txm like ") + bindNext(s, QString(u'%' + k.txm + u'%'));
+    s.lines << QStringLiteral("and ppgg like ") + bindNext(s, QString(u'%' + k.ppgg + u'%'));
+    s.lines << QStringLiteral("and jsr like ") + bindNext(s, QString(u'%' + k.jsr + u'%'));
+    if (k.kind == Kind::In) s.lines << QStringLiteral("and sl>0");
+    if (k.kind == Kind::Return) s.lines << QStringLiteral("and sl<0");
+    if (k.byDate) {
+        const QString from = bindNext(s, k.from.toString(QStringLiteral("yyyy-MM-dd")));
+        const QString to = bindNext(s, k.to.toString(QStringLiteral("yyyy-MM-dd")));
+        s.lines << QStringLiteral("and rq>=") + from + QStringLiteral(" and rq<=") + to;
+    }
+    if (g == Grouping::None) {
+        s.lines << QStringLiteral("group by txm,ppgg,dw") << QStringLiteral("order by txm");
+    } else {
+        const QString col = groupColumn(g);
+        s.lines << QStringLiteral("group by ") + col + QStringLiteral(",txm,ppgg,dw") << QStringLiteral("order by ") + col;
+    }
+    return s;
+}
+
+std::vector<StatRow> computeStatistics(Connection &c, const Criteria &criteria, Grouping grouping)
+{
+    const Sql s = statistics(criteria, grouping);
+    Statement st = c.prepare(s.text(), s.values);
+    std::vector<StatRow> out;
+    const int o = grouping == Grouping::None ? 0 : 1;
+    while (st.step())
+        out.push_back({o ? st.text(0) : QString(), st.text(o), st.text(o + 1), st.text(o + 2), st.dec(o + 3), st.dec(o + 4)});
+    return out;
+}
+
+Sql detailsFilter(const QString &txm, const QString &ppgg, const QString &dw, Grouping grouping, const QString &fenzu)
+{
+    Sql s;
+    s.lines << QStringLiteral("where ppgg=") + bindNext(s, ppgg);
+    s.lines << QStringLiteral("and txm=") + bindNext(s, txm);
+    s.lines << QStringLiteral("and dw=") + bindNext(s, dw);
+    if (grouping != Grouping::None) s.lines << QStringLiteral("and ") + groupColumn(grouping) + u'=' + bindNext(s, fenzu);
+    return s;
+}
+}
