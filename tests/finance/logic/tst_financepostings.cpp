@@ -1,0 +1,199 @@
+// Finance postings without widgets: the daily numbering of both ledgers, settling a bill and
+// giving it back, the member look-up of the receivable dialog, and where a booking's amount goes.
+#include "dbtestsupport.h"
+#include "financepostings.h"
+#include <QTest>
+
+using namespace finance;
+
+namespace {
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString stamp(const QDate &d = QDate::currentDate()) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+const Ledger &ledgerNamed(const QString &t) { return t == u"ysfx" ? receivables() : payables(); }
+
+void bill(Connection &c, const Ledger &l, const QString &dh, const char *qk, const QString &kdrq = today())
+{
+    c.exec(QStringLiteral("INSERT INTO ") + l.table + QStringLiteral(" (dh, rq, kdrq, qk, jsr) VALUES (?, ?, ?, ?, '张三')"),
+           params(dh, today(), kdrq, *Decimal::parse(QString::fromLatin1(qk))));
+}
+
+QString billQk(Connection &c, const Ledger &l, const QString &dh)
+{
+    return decText(c, QStringLiteral("SELECT qk FROM ") + l.table + QStringLiteral(" WHERE dh=?"), params(dh));
+}
+}
+
+class TstFinancePostings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The next number of a ledger from the bills entered today (number: the tail after the
+    // prefix and today's date; "none": the day is full).
+    void numbering_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("todays");    // numbers entered today ("@" stands for prefix + today)
+        QTest::addColumn<QString>("yesterdays");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first of the day") << "ysfx" << QStringList() << QString() << "0001";
+        QTest::newRow("payables first") << "yffx" << QStringList() << QString() << "0001";
+        QTest::newRow("after three") << "ysfx" << QStringList{"@0001", "@0002", "@0003"} << QString() << "0004";
+        QTest::newRow("0009 to 0010") << "ysfx" << QStringList{"@0009"} << QString() << "0010";
+        QTest::newRow("0099 to 0100") << "yffx" << QStringList{"@0099"} << QString() << "0100";
+        QTest::newRow("0999 to 1000") << "ysfx" << QStringList{"@0999"} << QString() << "1000";
+        QTest::newRow("9999 refused") << "yffx" << QStringList{"@9999"} << QString() << "none";
+        QTest::newRow("yesterday does not count") << "ysfx" << QStringList() << "0005" << "0001";
+        QTest::newRow("after today's sales slips") << "ysfx" << QStringList{"XS" + stamp() + "0007", "XS" + stamp() + "0003"} << QString() << "0008";
+        QTest::newRow("own number after slips") << "ysfx" << QStringList{"XS" + stamp() + "0007", "@0008"} << QString() << "0009";
+        QTest::newRow("a number without a sequence") << "ysfx" << QStringList{"@0002", "ZZ"} << QString() << "0003";
+    }
+    void numbering()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, todays);
+        QFETCH(QString, yesterdays);
+        QFETCH(QString, expected);
+        TempDb db;
+        const Ledger &l = ledgerNamed(table);
+        const QString stem = l.prefix + stamp();
+        for (QString dh : todays) bill(db.conn(), l, dh.replace(QStringLiteral("@"), stem), "10");
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        if (!yesterdays.isEmpty())
+            bill(db.conn(), l, l.prefix + stamp(yesterday) + yesterdays, "10", yesterday.toString(QStringLiteral("yyyy-MM-dd")));
+        const auto next = nextNumber(db.conn(), l, QDate::currentDate());
+        QCOMPARE(next ? next->mid(stem.size()) : QStringLiteral("none"), expected);
+        if (next) QCOMPARE(next->left(stem.size()), stem);
+    }
+
+    // The number after the one just saved, as the dialog moves on.
+    void numberAfterSaving_data()
+    {
+        QTest::addColumn<QString>("issued");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("0009") << "0009" << "0010";
+        QTest::newRow("0999") << "0999" << "1000";
+        QTest::newRow("9998 reaches the ceiling") << "9998" << "9999";
+        QTest::newRow("9999 is the last") << "9999" << "none";
+    }
+    void numberAfterSaving()
+    {
+        QFETCH(QString, issued);
+        QFETCH(QString, expected);
+        const QDate d = QDate::currentDate();
+        const auto next = numberAfter(payables(), QStringLiteral("YF") + stamp(d) + issued, d);
+        QCOMPARE(next ? next->mid(10) : QStringLiteral("none"), expected);
+    }
+
+    // Settling a bill amount by amount: what is left, or the bill removed when exactly zero is
+    // left; giving the last amount back afterwards.
+    void settling_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("qk");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("left");      // "removed": no bill
+        QTest::addColumn<QString>("afterGiveBack");
+        QTest::newRow("100 by 100") << "ysfx" << "100" << QStringList{"100"} << "removed" << "100";
+        QTest::newRow("100 by 30") << "ysfx" << "100" << QStringList{"30"} << "70" << "100";
+        QTest::newRow("100 by 120 leaves a refund") << "ysfx" << "100" << QStringList{"120"} << "-20" << "100";
+        QTest::newRow("then -20 settles it") << "ysfx" << "100" << QStringList{"120", "-20"} << "removed" << "-20";
+        QTest::newRow("500 by 200 and 300") << "yffx" << "500" << QStringList{"200", "300"} << "removed" << "300";
+        QTest::newRow("600 on 500") << "yffx" << "500" << QStringList{"600"} << "-100" << "500";
+        QTest::newRow("cents exactly") << "yffx" << "0.3" << QStringList{"0.1", "0.2"} << "removed" << "0.2";
+    }
+    void settling()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, qk);
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, left);
+        QFETCH(QString, afterGiveBack);
+        TempDb db;
+        const Ledger &l = ledgerNamed(table);
+        bill(db.conn(), l, QStringLiteral("B1"), qk.toLatin1().constData());
+        Settled last{};
+        for (const QString &a : amounts) last = settleBill(db.conn(), l, QStringLiteral("B1"), *Decimal::parse(a));
+        QCOMPARE(last == Settled::Cleared, left == u"removed");
+        QCOMPARE(billQk(db.conn(), l, QStringLiteral("B1")), left == u"removed" ? QStringLiteral("null") : left);
+        Settlement s;
+        s.rq = QDate(2010, 7, 11);
+        s.dh = QStringLiteral("B1");
+        s.je = *Decimal::parse(amounts.last());
+        giveBack(db.conn(), l, s);
+        QCOMPARE(billQk(db.conn(), l, QStringLiteral("B1")), afterGiveBack);
+        QCOMPARE(tableRows(db.conn(), l.table), 1);
+    }
+
+    // A bill removed at zero comes back with the settlement's own texts (a quote in a name
+    // included); its entry date stays empty, so it never disturbs the day's numbering.
+    void giveBackRecreatesTheBill_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("party");
+        QTest::addColumn<QString>("partyColumns");
+        QTest::newRow("receivable") << "ysfx" << QStringList{"0001", "O'Brien 王"} << "hybm||'/'||hymc";
+        QTest::newRow("payable") << "yffx" << QStringList{"宏达'商行"} << "ghs";
+    }
+    void giveBackRecreatesTheBill()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, party);
+        QFETCH(QString, partyColumns);
+        TempDb db;
+        const Ledger &l = ledgerNamed(table);
+        giveBack(db.conn(), l, {QDate(2010, 7, 11), QStringLiteral("YF201007110001"), party, Decimal::fromInt(300), QStringLiteral("李四"), QStringLiteral("第二次")});
+        QCOMPARE(text(db.conn(), QStringLiteral("SELECT rq||'|'||dh||'|'||") + partyColumns + QStringLiteral("||'|'||jsr||'|'||bz||'|'||ifnull(kdrq,'') FROM ") + l.table),
+                 QStringLiteral("2010-07-11|YF201007110001|") + party.join(u'/') + QStringLiteral("|李四|第二次|"));
+        QCOMPARE(billQk(db.conn(), l, QStringLiteral("YF201007110001")), QStringLiteral("300"));
+    }
+
+    // Settling a number no bill carries changes nothing; an amount that does not fit is
+    // refused and leaves the bill as it was.
+    void settlingRefusals()
+    {
+        TempDb db;
+        bill(db.conn(), receivables(), QStringLiteral("B1"), "100");
+        QCOMPARE(settleBill(db.conn(), receivables(), QStringLiteral("B2"), Decimal::fromInt(10)), Settled::NoBill);
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("ysfx")), 1);
+        const Decimal huge = Decimal::fromRaw(std::numeric_limits<int64_t>::max() - 5);
+        QVERIFY_THROWS_EXCEPTION(DbError, settleBill(db.conn(), receivables(), QStringLiteral("B1"), -huge));
+        QCOMPARE(billQk(db.conn(), receivables(), QStringLiteral("B1")), QStringLiteral("100"));
+        QCOMPARE(outstanding(db.conn(), receivables(), QStringLiteral("B1")), std::optional<Decimal>(Decimal::fromInt(100)));
+        QVERIFY(!outstanding(db.conn(), receivables(), QStringLiteral("B2")));
+    }
+
+    // The receivable dialog's name: only a card that exactly one member holds.
+    void memberByCard()
+    {
+        TempDb db;
+        seed::member(db.conn(), QStringLiteral("0001"), QStringLiteral("O'Brien"));
+        seed::member(db.conn(), QStringLiteral("0002"), QStringLiteral("甲"));
+        seed::member(db.conn(), QStringLiteral("0002"), QStringLiteral("乙"));
+        QCOMPARE(memberName(db.conn(), QStringLiteral("0001")), std::optional<QString>(QStringLiteral("O'Brien")));
+        QVERIFY(!memberName(db.conn(), QStringLiteral("0002")));
+        QVERIFY(!memberName(db.conn(), QStringLiteral("0003")));
+    }
+
+    // Where a booking's amount goes by its category; any other category has no column.
+    void bookingColumns_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("columns"); // "se/ze" or "none"
+        QTest::newRow("income") << "收入" << "500/0";
+        QTest::newRow("expense") << "支出" << "0/500";
+        QTest::newRow("blanks around") << " 支出 " << "0/500";
+        QTest::newRow("other text") << "收入支出" << "none";
+        QTest::newRow("empty") << "" << "none";
+    }
+    void bookingColumns()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, columns);
+        const auto a = split(category, Decimal::fromInt(500));
+        QCOMPARE(a ? a->se.toPlain() + u'/' + a->ze.toPlain() : QStringLiteral("none"), columns);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFinancePostings)
+#include "tst_financepostings.moc"
