@@ -1,0 +1,192 @@
+#include "statistics.h"
+#include "dataset.h"
+#include <QHash>
+#include <algorithm>
+
+namespace statistics {
+namespace {
+QString contains(const QString &text) { return u'%' + text + u'%'; }
+QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// The conditions shared by the statistics and its chart: the member condition always, the
+// others when their box holds more than blanks, then the kind of sale and the dates.
+void addConditions(Query &q, const Conditions &c)
+{
+    q.lines << QStringLiteral("where hybm like :hybm");
+    q.bindings.push_back({QStringLiteral(":hybm"), contains(c.member)});
+    const struct {
+        const char *field;
+        const QString &text;
+    } likes[] = {{"txm", c.barcode}, {"ppgg", c.name}, {"jsr", c.employee}};
+    for (const auto &l : likes) {
+        if (l.text.trimmed().isEmpty()) continue;
+        const QString field = QLatin1String(l.field);
+        q.lines << QStringLiteral("and %1 like :%1").arg(field);
+        q.bindings.push_back({u':' + field, contains(l.text)});
+    }
+    if (c.kind == SaleKind::Sales) q.lines << QStringLiteral("and sl>0");
+    if (c.kind == SaleKind::Returns) q.lines << QStringLiteral("and sl<0");
+    if (c.dated) {
+        q.lines << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
+        q.bindings.push_back({QStringLiteral(":rq1"), isoDate(c.from)});
+        q.bindings.push_back({QStringLiteral(":rq2"), isoDate(c.to)});
+    }
+}
+
+// Products of two four-decimal numbers carry eight decimals: back to four, an exact half to the
+// even neighbour.
+QString toFourDecimals(const QString &x)
+{
+    QString e = QStringLiteral("(@/10000 + case when abs(@%10000)>5000 or (abs(@%10000)=5000 and abs(@/10000)%2=1)"
+                               " then (case when @<0 then -1 else 1 end) else 0 end)");
+    return e.replace(u'@', x);
+}
+
+Decimal sumOf(const Dataset &ds, const QString &field)
+{
+    Decimal s;
+    const int c = ds.isOpen() ? ds.fieldIndex(field) : -1;
+    if (c < 0) return s;
+    for (int r = 0; r < ds.recordCount(); ++r) s += ds.decAt(r, c);
+    return s;
+}
+}
+
+Query salesQuery(const Conditions &c)
+{
+    static const QString sums = QStringLiteral("txm,ppgg,dw,sum(sl)as zsl,sum(je)as zje,sum(cbje)as zcb,sum(maoli)as zmaoli from xsfx");
+    Query q;
+    switch (c.grouping) {
+    case Grouping::None: q.lines << QStringLiteral("select ") + sums; break;
+    case Grouping::Member: q.lines << QStringLiteral("select hybm as fenzu,") + sums; break;
+    case Grouping::Salesperson: q.lines << QStringLiteral("select jsr as fenzu,") + sums; break;
+    }
+    addConditions(q, c);
+    switch (c.grouping) {
+    case Grouping::None: q.lines << QStringLiteral("group by txm,ppgg,dw") << QStringLiteral("order by txm"); break;
+    case Grouping::Member: q.lines << QStringLiteral("group by hybm,txm,ppgg,dw") << QStringLiteral("order by hybm"); break;
+    case Grouping::Salesperson: q.lines << QStringLiteral("group by jsr,txm,ppgg,dw") << QStringLiteral("order by jsr"); break;
+    }
+    return q;
+}
+
+Query commissionQuery(const CommissionConditions &c)
+{
+    Query q;
+    q.lines << QStringLiteral("select yuangong,") + toFourDecimals(QStringLiteral("a")) + QStringLiteral(" as sltc,")
+                   + toFourDecimals(QStringLiteral("b")) + QStringLiteral(" as jetc,") + toFourDecimals(QStringLiteral("t"))
+                   + QStringLiteral(" as ztc from (")
+            << QStringLiteral("select xsfx.jsr as yuangong,")
+            << QStringLiteral("sum(xsfx.sl*sp.slt) as a,sum(xsfx.je*sp.jet) as b,sum(xsfx.sl*sp.slt+xsfx.je*sp.jet) as t")
+            << QStringLiteral("from sp join xsfx on sp.txm=xsfx.txm and sp.ppgg=xsfx.ppgg and sp.dw=xsfx.dw")
+            << QStringLiteral("where jsr like :jsr");
+    q.bindings.push_back({QStringLiteral(":jsr"), contains(c.employee)});
+    if (c.dated) {
+        q.lines << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
+        q.bindings.push_back({QStringLiteral(":rq1"), isoDate(c.from)});
+        q.bindings.push_back({QStringLiteral(":rq2"), isoDate(c.to)});
+    }
+    q.lines << QStringLiteral("group by xsfx.jsr) order by yuangong");
+    return q;
+}
+
+Query detailsQuery(const QString &txm, const QString &ppgg, const QString &dw, Grouping grouping, const QString &fenzu)
+{
+    Query q;
+    q.lines << QStringLiteral("SELECT * FROM xsfx") << QStringLiteral("where ppgg=:ppgg") << QStringLiteral("and txm=:txm")
+            << QStringLiteral("and dw=:dw");
+    q.bindings = {{QStringLiteral(":ppgg"), ppgg}, {QStringLiteral(":txm"), txm}, {QStringLiteral(":dw"), dw}};
+    if (grouping != Grouping::None) {
+        q.lines << (grouping == Grouping::Member ? QStringLiteral("and hybm=:fenzu") : QStringLiteral("and jsr=:fenzu"));
+        q.bindings.push_back({QStringLiteral(":fenzu"), fenzu});
+    }
+    q.lines << QStringLiteral("order by id");
+    return q;
+}
+
+Query dailyQuery(const Conditions &c)
+{
+    Query q;
+    q.lines << QStringLiteral("select rq,sum(je)as zje,sum(maoli)as zmaoli from xsfx");
+    addConditions(q, c);
+    q.lines << QStringLiteral("group by rq") << QStringLiteral("order by rq");
+    return q;
+}
+
+void open(Dataset &ds, const Query &q)
+{
+    ds.suspend();
+    try {
+        ds.clearSql();
+        for (const QString &l : q.lines) ds.addSql(l);
+        for (const Binding &b : q.bindings) ds.bind(b.name, b.value);
+        ds.open();
+    } catch (...) {
+        ds.resume();
+        throw;
+    }
+    ds.resume();
+}
+
+SalesTotals salesTotals(const Dataset &ds)
+{
+    return {sumOf(ds, QStringLiteral("zsl")), sumOf(ds, QStringLiteral("zje")), sumOf(ds, QStringLiteral("zcb")),
+            sumOf(ds, QStringLiteral("zmaoli"))};
+}
+
+CommissionTotals commissionTotals(const Dataset &ds)
+{
+    return {sumOf(ds, QStringLiteral("sltc")), sumOf(ds, QStringLiteral("jetc")), sumOf(ds, QStringLiteral("ztc"))};
+}
+
+QList<ChartPoint> dailySales(Connection &c, const Conditions &cond)
+{
+    const Query q = dailyQuery(cond);
+    QList<ChartPoint> out;
+    Statement st = c.prepare(q.text(), q.bindings);
+    while (st.step()) out.push_back({st.text(0), st.dec(1), st.dec(2)});
+    return out;
+}
+
+QList<ChartPoint> groupSales(const Dataset &ds, int limit, const QString &restLabel)
+{
+    QList<ChartPoint> groups;
+    const int g = ds.isOpen() ? ds.fieldIndex(QStringLiteral("fenzu")) : -1;
+    const int je = ds.isOpen() ? ds.fieldIndex(QStringLiteral("zje")) : -1;
+    const int ml = ds.isOpen() ? ds.fieldIndex(QStringLiteral("zmaoli")) : -1;
+    if (g < 0 || je < 0 || ml < 0) return groups;
+    QHash<QString, qsizetype> at;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const QString key = ds.textAt(r, g);
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.insert(key, groups.size());
+            groups.push_back({key, Decimal(), Decimal()});
+        }
+        groups[*it].first += ds.decAt(r, je);
+        groups[*it].second += ds.decAt(r, ml);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const ChartPoint &a, const ChartPoint &b) { return a.first > b.first; });
+    if (limit > 0 && groups.size() > limit) {
+        ChartPoint rest{restLabel, Decimal(), Decimal()};
+        for (qsizetype i = limit; i < groups.size(); ++i) {
+            rest.first += groups[i].first;
+            rest.second += groups[i].second;
+        }
+        groups.resize(limit);
+        groups.push_back(rest);
+    }
+    return groups;
+}
+
+QList<ChartPoint> commissionBySalesperson(const Dataset &ds)
+{
+    QList<ChartPoint> out;
+    const int y = ds.isOpen() ? ds.fieldIndex(QStringLiteral("yuangong")) : -1;
+    const int t = ds.isOpen() ? ds.fieldIndex(QStringLiteral("ztc")) : -1;
+    if (y < 0 || t < 0) return out;
+    for (int r = 0; r < ds.recordCount(); ++r) out.push_back({ds.textAt(r, y), ds.decAt(r, t), Decimal()});
+    return out;
+}
+
+} // namespace statistics
