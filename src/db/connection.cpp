@@ -11,6 +11,8 @@ namespace {
 QString engineText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 }
 
+QString Connection::readOnlyText() { return QStringLiteral("数据库文件只读，不能写入"); }
+
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
@@ -149,6 +151,16 @@ bool Connection::open(const QString &path, QString *error, bool verify)
         if (appId.toInt() != schema::ApplicationId) return fail(QStringLiteral("不是本软件的数据库文件"));
         if (!exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='danwei'")))
             return fail(QStringLiteral("缺少数据表"));
+        if (sqlite3_db_readonly(m_db, "main") == 1) return fail(readOnlyText());
+        // A database of an older version is brought up to date, all of it or nothing; one of a
+        // newer version is left alone.
+        const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version > schema::Version) return fail(QStringLiteral("数据库由较新版本的软件创建，请升级本软件"));
+        if (version < schema::Version) {
+            Transaction t(*this);
+            for (const QString &sql : schema::upgradeStatements(version)) exec(sql);
+            t.commit();
+        }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));

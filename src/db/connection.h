@@ -85,6 +85,8 @@ public:
     // the silent reopen after a close). Returns false with the reason in *error.
     bool open(const QString &path, QString *error = nullptr, bool verify = true);
     void close();
+    // Why open() refuses a database file that cannot be written (a read-only file or folder).
+    static QString readOnlyText();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 

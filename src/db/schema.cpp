@@ -6,8 +6,11 @@ namespace {
 constexpr Kind T = Kind::Text, D = Kind::Decimal, R = Kind::Date;
 
 const std::vector<Table> kTables = {
+    // The receipt printer: paper width xpkd ("58" or "80" mm), device xpsb (a device file, a
+    // printer queue, or host:port; empty: the default device), cut xpqz and drawer xpqx ("是"/"否").
     {"danwei", {{"mczc", T}, {"mcdy", T}, {"lxr", T}, {"dh", T}, {"cz", T}, {"dz", T}, {"bz1", T},
-                {"bz2", T}, {"dybz1", T}, {"dybz2", T}, {"dybz3", T}, {"dybz4", T}, {"dy", T}}},
+                {"bz2", T}, {"dybz1", T}, {"dybz2", T}, {"dybz3", T}, {"dybz4", T}, {"dy", T},
+                {"xpkd", T, 2, "'58'"}, {"xpsb", T, 2, "''"}, {"xpqz", T, 2, "'是'"}, {"xpqx", T, 2, "'是'"}}},
     {"yhsz", {{"yhmc", T}, {"yhmm", T}}},
     {"quanxian", {{"yh", T}, {"qx", T}}},
     {"sp", {{"txm", T}, {"lb", T}, {"ppgg", T}, {"dw", T}, {"jj", D}, {"xj", D}, {"kcsl", D},
@@ -57,36 +60,36 @@ const std::vector<Table> kTables = {
 };
 
 // Lookups of the counter, the postings and the list filters.
-const char *kIndexes[] = {
-    "CREATE INDEX sp_txm ON sp(txm)",
-    "CREATE INDEX sp_triple ON sp(txm, ppgg, dw)",
-    "CREATE INDEX sp_lb ON sp(lb)",
-    "CREATE INDEX lb_lb ON lb(lb)",
-    "CREATE INDEX dw_dw ON dw(dw)",
-    "CREATE INDEX ghs_mc ON ghs(mc)",
-    "CREATE INDEX yg_xm ON yg(xm)",
-    "CREATE INDEX kh_bm ON kh(bm)",
-    "CREATE INDEX dj_dj ON dj(dj)",
-    "CREATE INDEX xsglz_dh ON xsglz(dh)",
-    "CREATE INDEX xsglz_kdrq ON xsglz(kdrq)",
-    "CREATE INDEX xsglz_rq ON xsglz(rq)",
-    "CREATE INDEX xsglc_dh_bj ON xsglc(dh, bj)",
-    "CREATE INDEX xsfx_rq ON xsfx(rq)",
-    "CREATE INDEX xsfx_dh ON xsfx(dh)",
-    "CREATE INDEX cgfx_rq ON cgfx(rq)",
-    "CREATE INDEX rkfx_rq ON rkfx(rq)",
-    "CREATE INDEX ckfx_rq ON ckfx(rq)",
-    "CREATE INDEX ysfx_dh ON ysfx(dh)",
-    "CREATE INDEX ysfx_kdrq ON ysfx(kdrq)",
-    "CREATE INDEX skfx_rq ON skfx(rq)",
-    "CREATE INDEX yffx_dh ON yffx(dh)",
-    "CREATE INDEX yffx_kdrq ON yffx(kdrq)",
-    "CREATE INDEX fkfx_rq ON fkfx(rq)",
-    "CREATE INDEX szfx_rq ON szfx(rq)",
-    "CREATE INDEX zp_triple ON zp(txm, ppgg, dw)",
-    "CREATE INDEX duihuan_rq ON duihuan(rq)",
-    "CREATE INDEX yhsz_yhmc ON yhsz(yhmc)",
-    "CREATE INDEX quanxian_yh ON quanxian(yh, qx)",
+const Index kIndexes[] = {
+    {"CREATE INDEX sp_txm ON sp(txm)"},
+    {"CREATE INDEX sp_triple ON sp(txm, ppgg, dw)"},
+    {"CREATE INDEX sp_lb ON sp(lb)"},
+    {"CREATE INDEX lb_lb ON lb(lb)"},
+    {"CREATE INDEX dw_dw ON dw(dw)"},
+    {"CREATE INDEX ghs_mc ON ghs(mc)"},
+    {"CREATE INDEX yg_xm ON yg(xm)"},
+    {"CREATE INDEX kh_bm ON kh(bm)"},
+    {"CREATE INDEX dj_dj ON dj(dj)"},
+    {"CREATE INDEX xsglz_dh ON xsglz(dh)"},
+    {"CREATE INDEX xsglz_kdrq ON xsglz(kdrq)"},
+    {"CREATE INDEX xsglz_rq ON xsglz(rq)"},
+    {"CREATE INDEX xsglc_dh_bj ON xsglc(dh, bj)"},
+    {"CREATE INDEX xsfx_rq ON xsfx(rq)"},
+    {"CREATE INDEX xsfx_dh ON xsfx(dh)"},
+    {"CREATE INDEX cgfx_rq ON cgfx(rq)"},
+    {"CREATE INDEX rkfx_rq ON rkfx(rq)"},
+    {"CREATE INDEX ckfx_rq ON ckfx(rq)"},
+    {"CREATE INDEX ysfx_dh ON ysfx(dh)"},
+    {"CREATE INDEX ysfx_kdrq ON ysfx(kdrq)"},
+    {"CREATE INDEX skfx_rq ON skfx(rq)"},
+    {"CREATE INDEX yffx_dh ON yffx(dh)"},
+    {"CREATE INDEX yffx_kdrq ON yffx(kdrq)"},
+    {"CREATE INDEX fkfx_rq ON fkfx(rq)"},
+    {"CREATE INDEX szfx_rq ON szfx(rq)"},
+    {"CREATE INDEX zp_triple ON zp(txm, ppgg, dw)"},
+    {"CREATE INDEX duihuan_rq ON duihuan(rq)"},
+    {"CREATE INDEX yhsz_yhmc ON yhsz(yhmc)"},
+    {"CREATE INDEX quanxian_yh ON quanxian(yh, qx)"},
 };
 } // namespace
 
@@ -111,6 +114,17 @@ bool isDecimalName(const QString &column)
     return names.contains(column.toLower());
 }
 
+namespace {
+QString columnDefinition(const Column &c)
+{
+    QString d = QLatin1String(c.name) + u' '
+        + (c.kind == Kind::Decimal ? QLatin1String(DecimalType) : QLatin1String("TEXT COLLATE NOCASE"));
+    if (c.initial) d += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.initial);
+    return d;
+}
+
+}
+
 QStringList createStatements()
 {
     QStringList out;
@@ -119,14 +133,44 @@ QStringList createStatements()
     for (const Table &t : kTables) {
         QString sql = QStringLiteral("CREATE TABLE ") + QLatin1String(t.name)
             + QStringLiteral(" (id INTEGER PRIMARY KEY");
-        for (const Column &c : t.columns) {
-            sql += QStringLiteral(", ") + QLatin1String(c.name) + u' ';
-            sql += c.kind == Kind::Decimal ? QLatin1String(DecimalType) : QLatin1String("TEXT COLLATE NOCASE");
-        }
+        for (const Column &c : t.columns) sql += QStringLiteral(", ") + columnDefinition(c);
         sql += u')';
         out << sql;
     }
-    for (const char *ix : kIndexes) out << QLatin1String(ix);
+    for (const Index &ix : kIndexes) out << QLatin1String(ix.sql);
+    return out;
+}
+
+namespace {
+// Statements of a version's own, after its tables, columns and indexes.
+QStringList versionStatements(int version)
+{
+    Q_UNUSED(version);
+    return {};
+}
+}
+
+QStringList upgradeStatements(int fromVersion)
+{
+    QStringList out;
+    for (int v = fromVersion + 1; v <= Version; ++v) {
+        for (const Table &t : kTables) {
+            if (t.since == v) {
+                QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY")};
+                for (const Column &c : t.columns) cols << columnDefinition(c);
+                out << QStringLiteral("CREATE TABLE ") + QLatin1String(t.name) + u'(' + cols.join(QStringLiteral(", ")) + u')';
+                continue;
+            }
+            if (t.since > v) continue;
+            for (const Column &c : t.columns)
+                if (c.since == v)
+                    out << QStringLiteral("ALTER TABLE ") + QLatin1String(t.name) + QStringLiteral(" ADD COLUMN ") + columnDefinition(c);
+        }
+        for (const Index &ix : kIndexes)
+            if (ix.since == v) out << QLatin1String(ix.sql);
+        out << versionStatements(v);
+    }
+    out << QStringLiteral("PRAGMA user_version = %1").arg(Version);
     return out;
 }
 

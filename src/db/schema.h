@@ -10,15 +10,25 @@ enum class Kind { Text, Decimal, Date };
 struct Column {
     const char *name;
     Kind kind;
+    int since = 1;                 // the schema version that added it
+    const char *initial = nullptr; // SQL literal the rows of an older database take ("'58'")
 };
 struct Table {
     const char *name;
     std::vector<Column> columns; // every table also has "id INTEGER PRIMARY KEY"
+    int since = 1;
+};
+struct Index {
+    const char *sql;
+    int since = 1;
 };
 
 // Marks a file as a database of this program (PRAGMA application_id).
 inline constexpr int ApplicationId = 0x51545831; // "QTX1"
-inline constexpr int Version = 1;
+// The schema version (PRAGMA user_version). Each version adds tables, columns and indexes (their
+// `since`) and may run statements of its own; an older database is brought up to date when opened.
+// 2: the receipt printer's settings in danwei.
+inline constexpr int Version = 2;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 
@@ -29,6 +39,9 @@ bool isDecimalName(const QString &column);
 
 // Statements creating every table and index of an empty database.
 QStringList createStatements();
+// Statements bringing a database of an older version up to this one, in order (run in one
+// transaction; the last sets the version).
+QStringList upgradeStatements(int fromVersion);
 
 // The operator who always exists, and the password a new database ships with.
 QString adminName();
