@@ -1,0 +1,263 @@
+#include "maintenancedialogs.h"
+#include "dm1.h"
+#include "guard.h"
+#include "keys.h"
+#include "maintenance.h"
+#include "messages.h"
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kBakFilter = QStringLiteral("数据备份文件（*.bak）(*.bak)");
+
+QString programFolder() { return QCoreApplication::applicationDirPath(); }
+QString backupFolder() { return maintenance::backupFolder(programFolder()); }
+
+QPushButton *button(QDialog *d, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, d);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton *browseButton(QDialog *d, const QString &hint)
+{
+    auto *b = new QToolButton(d);
+    b->setObjectName(QStringLiteral("SpeedButton1"));
+    b->setText(QStringLiteral("…"));
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    return b;
+}
+
+// The box with its browse button under a caption, the two buttons below.
+void layOut(QDialog *d, const QString &caption, QLineEdit *box, QToolButton *browse, QPushButton *main, QPushButton *cancel)
+{
+    auto *g = new QGridLayout(d);
+    g->addWidget(new QLabel(caption, d), 0, 0, 1, 3);
+    g->addWidget(box, 1, 0, 1, 2);
+    g->addWidget(browse, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(main);
+    buttons->addWidget(cancel);
+    g->addLayout(buttons, 2, 0, 1, 3);
+    d->setMinimumWidth(460);
+}
+
+// The message of a failed step, with the reason below it.
+QString failure(const QString &text, const QString &reason)
+{
+    return reason.isEmpty() ? text : text + u'\n' + reason;
+}
+}
+
+QString chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save)
+{
+    QFileDialog dlg(parent, title, start, filter);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().constFirst();
+}
+
+// ---- backup ----
+
+TFbeifen1::TFbeifen1(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fbeifen1"));
+    setWindowTitle(QStringLiteral("数据备份（请先关闭其他窗口）"));
+    Edit1 = new QLineEdit(QDir(backupFolder()).filePath(maintenance::defaultBackupName(QDate::currentDate())), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("保存数据备份文件"));
+    SpeedButton1 = browseButton(this, QStringLiteral("保存数据备份文件"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("备份"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("取消"));
+    layOut(this, QStringLiteral("保存数据备份文件"), Edit1, SpeedButton1, BitBtn1, BitBtn2);
+    auto *nav = keys::installDialogKeys(this, Edit1, BitBtn1, BitBtn2);
+    nav->callOn(Edit1, [this] { Edit1->text().trimmed().isEmpty() ? browse() : backup(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFbeifen1::browse);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFbeifen1::backup);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFbeifen1::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    Edit1->setFocus();
+}
+
+void TFbeifen1::browse()
+{
+    const QString name = chooseFile(this, QStringLiteral("保存数据备份文件"),
+                                    QDir(backupFolder()).filePath(QStringLiteral("QTX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
+                                    kBakFilter, true);
+    if (!name.isEmpty()) Edit1->setText(maintenance::withBakExtension(name));
+}
+
+void TFbeifen1::backup()
+{
+    const QString target = Edit1->text().trimmed();
+    if (target.isEmpty()) {
+        msg::info(this, QStringLiteral("数据库备份文件不可为空！"));
+        browse();
+        return;
+    }
+    Connection &c = DM1->ADOC1;
+    c.close(); // every shared dataset closes with it; the copy reopens the file itself
+    const auto out = maintenance::backup(c, target);
+    if (out.ok) msg::info(this, QStringLiteral("数据库备份成功！"));
+    else msg::info(this, failure(QStringLiteral("数据库备份失败！"), out.reason));
+    accept();
+}
+
+// ---- restore ----
+
+TFhuifu1::TFhuifu1(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fhuifu1"));
+    setWindowTitle(QStringLiteral("数据恢复（请先关闭其他窗口）"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("打开数据备份文件"));
+    SpeedButton1 = browseButton(this, QStringLiteral("打开数据备份文件"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("恢复"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("取消"));
+    layOut(this, QStringLiteral("打开数据备份文件"), Edit1, SpeedButton1, BitBtn1, BitBtn2);
+    auto *nav = keys::installDialogKeys(this, Edit1, BitBtn1, BitBtn2);
+    nav->callOn(Edit1, [this] { Edit1->text().trimmed().isEmpty() ? browse() : restore(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFhuifu1::browse);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFhuifu1::restore);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFhuifu1::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TFhuifu1::browse()
+{
+    const QString name = chooseFile(this, QStringLiteral("打开数据备份文件"), backupFolder(), kBakFilter, false);
+    if (!name.isEmpty()) Edit1->setText(name);
+}
+
+void TFhuifu1::restore()
+{
+    const QString source = Edit1->text().trimmed();
+    if (source.isEmpty()) {
+        msg::info(this, QStringLiteral("数据库备份文件不可为空！"));
+        browse();
+        return;
+    }
+    if (!msg::confirm(this, QStringLiteral("真的要恢复数据库吗？"))) return;
+    Connection &c = DM1->ADOC1;
+    c.close();
+    // A file that is no sound database of this program is refused with the database untouched;
+    // the database replaced is kept in the backup folder first.
+    const auto out = maintenance::restore(c, source, backupFolder());
+    if (!out.ok) {
+        msg::info(this, failure(QStringLiteral("数据库恢复失败！"), out.reason));
+        return;
+    }
+    msg::info(this, QStringLiteral("数据库恢复成功！"));
+    accept();
+}
+
+// ---- compaction ----
+
+TFyasuo1::TFyasuo1(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fyasuo1"));
+    setWindowTitle(QStringLiteral("压缩数据（请先关闭其他窗口）"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("压缩"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("取消"));
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("1、压缩数据能有效减少数据文件大小，提高软件运行速度"), this));
+    v->addWidget(new QLabel(QStringLiteral("2、软件使用一段时间后，数据会越来越多，文件越来越大"), this));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    v->addLayout(buttons);
+    setMinimumWidth(460);
+    keys::installDialogKeys(this, BitBtn1, BitBtn1, BitBtn2);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFyasuo1::compact);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFyasuo1::compact()
+{
+    if (!msg::confirm(this, QStringLiteral("确定要压缩当前数据库吗？"))) {
+        reject();
+        return;
+    }
+    Connection &c = DM1->ADOC1;
+    c.close();
+    // Compacted into the ".tmp" file, checked, and renamed over the database in one step.
+    const auto out = maintenance::compact(c);
+    if (out.ok) msg::info(this, QStringLiteral("数据库压缩成功！"));
+    else msg::info(this, failure(QStringLiteral("数据库压缩失败！"), out.reason));
+    accept();
+}
+
+// ---- clearing ----
+
+TFqingkong1::TFqingkong1(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fqingkong1"));
+    setWindowTitle(QStringLiteral("数据清空（请先关闭其他窗口）"));
+    auto box = [this](const char *name, const QString &caption) {
+        auto *b = new QCheckBox(caption, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    CB1 = box("CB1", QStringLiteral("清除所有基本数据（厂商、商品、员工）"));
+    CB0 = box("CB0", QStringLiteral("清除所有会员数据（会员、赠品、兑换）"));
+    CB2 = box("CB2", QStringLiteral("清除所有采购数据（采购、退货、统计）"));
+    CB3 = box("CB3", QStringLiteral("清除所有销售数据（销售、退货、统计）"));
+    CB4 = box("CB4", QStringLiteral("清除所有库存数据（入库、出库、查询）"));
+    CB5 = box("CB5", QStringLiteral("清除所有财务数据（欠款、还款、收支）"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("清除"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("取消"));
+    auto *v = new QVBoxLayout(this);
+    for (QCheckBox *b : {CB1, CB0, CB2, CB3, CB4, CB5}) v->addWidget(b);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    v->addLayout(buttons);
+    setMinimumWidth(380);
+    keys::installDialogKeys(this, CB5, BitBtn1, BitBtn2);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFqingkong1::clear);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFqingkong1::clear()
+{
+    using maintenance::Group;
+    std::vector<Group> groups;
+    const std::pair<QCheckBox *, Group> boxes[] = {{CB1, Group::Basic},     {CB0, Group::Members}, {CB2, Group::Purchases},
+                                                   {CB3, Group::Sales},     {CB4, Group::Stock},   {CB5, Group::Finance}};
+    for (const auto &[box, group] : boxes)
+        if (box->isChecked()) groups.push_back(group);
+    // All chosen groups in one transaction: an engine error is shown and nothing is cleared.
+    if (!guarded([&] { maintenance::clear(DM1->ADOC1, groups); })) return;
+    if (!groups.empty())
+        for (Dataset *ds : DM1->datasets()) ds->close(); // they held rows that are gone
+    msg::info(this, QStringLiteral("数据清除完毕！"));
+    accept();
+}

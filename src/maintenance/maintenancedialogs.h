@@ -1,0 +1,57 @@
+#pragma once
+// The four dialogs of the menu "系统" that work on the database file as a whole: backup
+// "TFbeifen1", restore "TFhuifu1", compaction "TFyasuo1" and clearing "TFqingkong1".
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// A file chosen in a file dialog of the program (empty when cancelled).
+QString chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save);
+
+class TFbeifen1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFbeifen1(QWidget *parent = nullptr);
+    void backup();   // "备份"
+    void browse();   // the button beside the box
+    QLineEdit *Edit1;
+    QToolButton *SpeedButton1;
+    QPushButton *BitBtn1, *BitBtn2;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};
+
+class TFhuifu1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFhuifu1(QWidget *parent = nullptr);
+    void restore(); // "恢复"
+    void browse();
+    QLineEdit *Edit1;
+    QToolButton *SpeedButton1;
+    QPushButton *BitBtn1, *BitBtn2;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};
+
+class TFyasuo1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFyasuo1(QWidget *parent = nullptr);
+    void compact(); // "压缩"
+    QPushButton *BitBtn1, *BitBtn2;
+};
+
+class TFqingkong1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFqingkong1(QWidget *parent = nullptr);
+    void clear(); // "清除"
+    QCheckBox *CB1, *CB0, *CB2, *CB3, *CB4, *CB5;
+    QPushButton *BitBtn1, *BitBtn2;
+};

@@ -1,0 +1,159 @@
+// Importing master rows from spreadsheets: every table from .xls, .xlsx and .csv; all rows or
+// none; a value that does not fit names its row and heading; keys already in the table or earlier
+// in the file, and keys with an empty part, are skipped.
+#include "dataimport.h"
+#include "dbtestsupport.h"
+#include <QFile>
+#include <QTest>
+
+namespace {
+QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("data/") + name); }
+
+QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir + u'/' + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+const QByteArray kGoodsHeadings = "条码,类别,品名规格型号,单位,采购单价,销售单价,库存数量,库存单价,库存金额,数量提成,金额提成,积分基数,商品描述,备注,打折标记\n";
+const QByteArray kMemberHeadings = "会员卡号,会员姓名,性别,会员等级,会员折扣,总积分,总消费,证件编码,邮政编码,出生日期,联系方式,联系地址,备注,开卡日期,可用标记\n";
+}
+
+class TestDataImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eachTableFromEachFormat_data();
+    void eachTableFromEachFormat();
+    void badValueWritesNothing_data();
+    void badValueWritesNothing();
+    void skipRules_data();
+    void skipRules();
+};
+
+void TestDataImport::eachTableFromEachFormat_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("probe");    // a query over the imported rows
+    QTest::addColumn<QString>("expected"); // its first value
+    for (const char *ext : {"xls", "xlsx", "csv"}) {
+        auto row = [&](const char *code, const char *what) -> QTestData & { return QTest::addRow("%s %s.%s", what, code, ext); };
+        row("ghs", "names") << "ghs" << QString::fromLatin1(ext) << "SELECT group_concat(mc || '/' || lxdh || '/' || bz, ';') FROM ghs"
+                            << "甲厂/13800000000/老客户;乙厂/13700000000/";
+        row("kh", "members") << "kh" << QString::fromLatin1(ext)
+                             << "SELECT group_concat(bm || '/' || mc || '/' || zk || '/' || zxf || '/' || csrq || '/' || kkrq || '/' || lxdh, ';') FROM kh WHERE bm<>'0000'"
+                             << "0001/王五/8000/10005000/19800101/2010-07-11/13900000000;0002/赵六/10000/0//2010-07-12/";
+        row("sp", "goods") << "sp" << QString::fromLatin1(ext)
+                           << "SELECT group_concat(txm || '/' || ppgg || '/' || jj || '/' || xj || '/' || kcsl || '/' || kcje || '/' || slt, ';') FROM sp"
+                           << "6901/可乐 500ml/20000/35000/100000/200000/0;6902/雪碧 500ml/21000/32000/0/0/1000";
+        row("zp", "gifts") << "zp" << QString::fromLatin1(ext) << "SELECT group_concat(txm || '/' || jg || '/' || jfjs, ';') FROM zp"
+                           << "8801/100000/2000000;8802/255000/5000000";
+    }
+}
+
+void TestDataImport::eachTableFromEachFormat()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, ext);
+    QFETCH(QString, probe);
+    QFETCH(QString, expected);
+    TempDb db;
+    Connection &c = db.conn();
+    const int before = tableRows(c, code);
+    const QString file = fixture(code + u'.' + ext);
+    // Two new rows; a row repeating the first key, and a row with an empty key part, skipped.
+    auto r = dataimport::importFile(c, code, file);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.added, 2);
+    QCOMPARE(r.skipped, 2);
+    QCOMPARE(tableRows(c, code), before + 2);
+    QCOMPARE(text(c, probe), expected);
+    // The same file again adds nothing.
+    r = dataimport::importFile(c, code, file);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.added, 0);
+    QCOMPARE(r.skipped, 4);
+    QCOMPARE(tableRows(c, code), before + 2);
+}
+
+void TestDataImport::badValueWritesNothing_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("price not a number")
+        << "sp" << kGoodsHeadings + "6901,饮料,可乐,瓶,2,3,,,,,,,,,\n6902,饮料,雪碧,瓶,2元,3,,,,,,,,,\n"
+        << "第3行“采购单价”不是数字：2元";
+    QTest::newRow("quantity with a thousands separator")
+        << "sp" << kGoodsHeadings + "6901,饮料,可乐,瓶,2,3,\"1,000\",,,,,,,,\n" << "第2行“库存数量”不是数字：1,000";
+    QTest::newRow("card date not a date")
+        << "kh" << kMemberHeadings + "0001,王五,男,金卡,0.8,0,0,,,,,,,2010-07-11,可用\n0002,赵六,女,金卡,1,0,0,,,,,,,2010-13-01,可用\n"
+        << "第3行“开卡日期”不是日期：2010-13-01";
+    QTest::newRow("missing heading") << "zp" << QByteArray("条码,品名规格型号,单位,库存数量\n8801,水杯,个,1\n")
+                                     << "源文件缺少列“库存单价”";
+    QTest::newRow("no sheet named Sheet1") << "sp" << QByteArray() << "找不到工作表Sheet1";
+}
+
+void TestDataImport::badValueWritesNothing()
+{
+    QFETCH(QString, code);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, message);
+    TempDb db;
+    Connection &c = db.conn();
+    const int before = tableRows(c, code);
+    const QString file = csv.isEmpty() ? fixture(QStringLiteral("nosheet1.xlsx"))
+                                       : writeFile(db.dir(), QStringLiteral("in.csv"), csv);
+    const auto r = dataimport::importFile(c, code, file);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, message);
+    QCOMPARE(r.added, 0);
+    QCOMPARE(tableRows(c, code), before);
+    QVERIFY(!c.inTransaction());
+}
+
+void TestDataImport::skipRules_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("existing"); // a statement run before the import
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("goods already in the table, barcode in other case")
+        << "sp" << "INSERT INTO sp (txm, ppgg, dw) VALUES ('abc', '可乐', '瓶')"
+        << kGoodsHeadings + "ABC,饮料,可乐,瓶,2,3,,,,,,,,,\nABC,饮料,可乐,箱,20,30,,,,,,,,,\n" << 1 << 1;
+    QTest::newRow("goods without barcode, name or unit")
+        << "sp" << "" << kGoodsHeadings + ",饮料,散糖,斤,5,8,,,,,,,,,\n6901,饮料,,瓶,2,3,,,,,,,,,\n6901,饮料,可乐,,2,3,,,,,,,,,\n无,饮料,散糖,斤,5,8,,,,,,,,,\n"
+        << 1 << 3;
+    QTest::newRow("goods key twice in the file")
+        << "sp" << "" << kGoodsHeadings + "6901,饮料,可乐,瓶,2,3,,,,,,,,,\n 6901 ,饮料,可乐 ,瓶,9,9,,,,,,,,,\n" << 1 << 1;
+    QTest::newRow("member card and name joined equal an existing one")
+        << "kh" << "INSERT INTO kh (bm, mc) VALUES ('0001', '王五')"
+        << kMemberHeadings + "00,01王五,男,金卡,1,0,0,,,,,,,,可用\n0002,王五,男,金卡,1,0,0,,,,,,,,可用\n" << 1 << 1;
+    QTest::newRow("blank rows are no rows") << "ghs" << "" << QByteArray("名称,联系人,联系方式,传真号码,联系地址,邮政编码,开户银行,银行帐号,备注\n甲厂,,,,,,,,\n,,,,,,,,\n\n")
+                                            << 1 << 0;
+}
+
+void TestDataImport::skipRules()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, existing);
+    QFETCH(QByteArray, csv);
+    QFETCH(int, added);
+    QFETCH(int, skipped);
+    TempDb db;
+    Connection &c = db.conn();
+    if (!existing.isEmpty()) c.exec(existing);
+    const int before = tableRows(c, code);
+    const auto r = dataimport::importFile(c, code, writeFile(db.dir(), QStringLiteral("in.csv"), csv));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.added, added);
+    QCOMPARE(r.skipped, skipped);
+    QCOMPARE(tableRows(c, code), before + added);
+}
+
+QTEST_GUILESS_MAIN(TestDataImport)
+#include "tst_dataimport.moc"

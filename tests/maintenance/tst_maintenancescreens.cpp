@@ -1,0 +1,207 @@
+// The maintenance dialogs and the import dialog as the operator uses them: the proposed backup
+// name, the messages, a refused restore leaving the data, clearing all or nothing, importing a
+// file into the list's table.
+#include "maintenancedialogs.h"
+#include "tdr1.h"
+#include "testsupport.h"
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("logic/data/") + name); }
+QString firstLine(const QString &s) { return s.section(u'\n', 0, 0); }
+}
+
+class TstMaintenanceScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void backupProposesTodaysNameAndAddsBak()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        TFbeifen1 d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("数据备份（请先关闭其他窗口）"));
+        QCOMPARE(QDir::fromNativeSeparators(d.Edit1->text()),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/数据备份库/QTX")
+                     + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".bak"));
+        // An empty box: the message, then the browse dialog; the name "abc" becomes abc.bak.
+        d.Edit1->clear();
+        const QString chosen = db.dir() + QStringLiteral("/abc");
+        ModalDriver drv("QFileDialog", [&](QWidget *w) {
+            auto *fd = static_cast<QFileDialog *>(w);
+            fd->selectFile(chosen);
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        d.BitBtn1->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("数据库备份文件不可为空！")});
+        QVERIFY(drv.acted());
+        QCOMPARE(d.Edit1->text(), chosen + QStringLiteral(".bak"));
+    }
+
+    void backupMessages_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("into a folder that exists") << "QTX20100711.bak" << "数据库备份成功！";
+        QTest::newRow("into a missing folder") << "没有的文件夹/QTX20100711.bak" << "数据库备份失败！";
+    }
+    void backupMessages()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        TempDb db;
+        seed::goods(db.conn(), QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        MessageRecorder rec;
+        TFbeifen1 d;
+        d.Edit1->setText(db.dir() + u'/' + target);
+        d.BitBtn1->click();
+        QCOMPARE(rec.messages.size(), size_t(1));
+        QCOMPARE(firstLine(rec.lastText()), message);
+        QCOMPARE(rec.messages[0].title, QStringLiteral("提示"));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(QFileInfo::exists(db.dir() + u'/' + target), message == u"数据库备份成功！");
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1); // the connection works again
+    }
+
+    void restoreOfATextFileIsRefused()
+    {
+        TempDb db;
+        seed::goods(db.conn(), QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        const QString text = db.dir() + QStringLiteral("/说明.bak");
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        f.close();
+        MessageRecorder rec;
+        TFhuifu1 d;
+        d.show();
+        QVERIFY(d.Edit1->text().isEmpty());
+        d.Edit1->setText(text);
+        rec.answer(msg::Answer::Cancel);
+        d.BitBtn1->click(); // "真的要恢复数据库吗？" cancelled: nothing happens
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("真的要恢复数据库吗？")});
+        d.BitBtn1->click();
+        QCOMPARE(rec.messages.size(), size_t(3));
+        QCOMPARE(firstLine(rec.lastText()), QStringLiteral("数据库恢复失败！"));
+        QVERIFY(d.isVisible()); // the dialog stays
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1);
+    }
+
+    void compactionReportsSuccess()
+    {
+        TempDb db;
+        seed::goods(db.conn(), QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        MessageRecorder rec;
+        TFyasuo1 d;
+        d.BitBtn1->click();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("确定要压缩当前数据库吗？"), QStringLiteral("数据库压缩成功！")}));
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1);
+        QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".tmp")));
+    }
+
+    void clearing_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("stock box") << false;
+        QTest::newRow("engine error half way") << true;
+    }
+    void clearing()
+    {
+        QFETCH(bool, fail);
+        TempDb db;
+        Connection &c = db.conn();
+        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        c.exec(QStringLiteral("INSERT INTO ckfx (txm) VALUES ('6901')"));
+        c.exec(QStringLiteral("INSERT INTO cgfx (txm) VALUES ('6901')"));
+        MessageRecorder rec;
+        TFqingkong1 d;
+        d.show();
+        for (QCheckBox *b : {d.CB1, d.CB0, d.CB2, d.CB3, d.CB4, d.CB5}) QVERIFY(!b->isChecked());
+        d.CB4->setChecked(true);
+        if (fail) c.failNextStatementContaining(QStringLiteral("delete from ckfx"));
+        d.BitBtn1->click();
+        QCOMPARE(rec.messages.size(), size_t(1));
+        if (fail) {
+            QCOMPARE(rec.messages[0].title, QStringLiteral("错误"));
+            QVERIFY(d.isVisible());
+            QCOMPARE(tableRows(c, QStringLiteral("sp")), 1);
+        } else {
+            QCOMPARE(rec.lastText(), QStringLiteral("数据清除完毕！"));
+            QCOMPARE(tableRows(c, QStringLiteral("sp")), 0);
+            QCOMPARE(tableRows(c, QStringLiteral("ckfx")), 0);
+        }
+        QCOMPARE(tableRows(c, QStringLiteral("cgfx")), 1);
+    }
+
+    void importIntoTheListsTable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("goods") << "sp.xlsx" << "批量导入成功!\n新增2条记录，跳过2条记录（已存在、重复或缺少关键项）" << 2;
+        QTest::newRow("no sheet Sheet1") << "nosheet1.xlsx" << "批量导入失败!\n找不到工作表Sheet1" << 0;
+        QTest::newRow("no file chosen") << "" << "导入源文件不可为空！" << -1;
+    }
+    void importIntoTheListsTable()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        TempDb db;
+        MessageRecorder rec;
+        TFdr1 d;
+        d.setWindowTitle(QStringLiteral("导入商品资料"));
+        d.setProperty("table", QStringLiteral("sp"));
+        d.setProperty("templatePath", QStringLiteral("/opt/qtx/数据导入模版/商品资料.xls"));
+        d.show();
+        QCOMPARE(d.ST->text(), QStringLiteral("sp"));
+        QCOMPARE(d.Edit1->text(), QStringLiteral("/opt/qtx/数据导入模版/商品资料.xls"));
+        QVERIFY(d.Edit2->text().isEmpty());
+        if (!file.isEmpty()) d.Edit2->setText(fixture(file));
+        d.BitBtn1->click();
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(d.isVisible(), rows <= 0);
+        if (rows >= 0) {
+            QVERIFY(db.dm()->AQsp1->isOpen());
+            QCOMPARE(db.dm()->AQsp1->recordCount(), rows);
+        }
+    }
+
+    // Pictures for looking at (set CS_SCREENSHOTS to a folder).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("CS_SCREENSHOTS");
+        if (dir.isEmpty()) QSKIP("CS_SCREENSHOTS not set");
+        TempDb db;
+        auto shoot = [&](QDialog &d, const char *name) {
+            d.show();
+            QTest::qWait(150);
+            QVERIFY(d.grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png")));
+        };
+        TFbeifen1 b;
+        shoot(b, "beifen1");
+        TFhuifu1 h;
+        h.Edit1->setText(QStringLiteral("/opt/qtx/数据备份库/QTX20100711.bak"));
+        shoot(h, "huifu1");
+        TFyasuo1 y;
+        shoot(y, "yasuo1");
+        TFqingkong1 q;
+        q.CB4->setChecked(true);
+        shoot(q, "qingkong1");
+        TFdr1 d;
+        d.setWindowTitle(QStringLiteral("导入商品资料"));
+        d.setProperty("table", QStringLiteral("sp"));
+        d.setProperty("templatePath", QString(QCoreApplication::applicationDirPath() + QStringLiteral("/数据导入模版/商品资料.xls")));
+        shoot(d, "dr1");
+    }
+};
+
+QTEST_MAIN(TstMaintenanceScreens)
+#include "tst_maintenancescreens.moc"
