@@ -1,9 +1,26 @@
 #include "receipt.h"
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace receipt {
 namespace {
-QString dashes() { return QString(Columns, u'-'); }
+QString spaces(int n) { return QString(std::max(n, 0), u' '); }
+QString centred(const QString &text, int columns)
+{
+    const int w = width(text);
+    return w >= columns ? text : spaces((columns - w) / 2) + text;
+}
+QByteArray encoded(const QStringList &lines)
+{
+    QStringEncoder enc("GB18030");
+    if (!enc.isValid()) return {};
+    QByteArray out;
+    for (const QString &l : lines) {
+        out += QByteArray(enc.encode(l));
+        out += "\r\n";
+    }
+    return out;
+}
 }
 
 int width(const QString &text)
@@ -19,22 +36,27 @@ QString rightAligned(const QString &text, int columns)
     return w >= columns ? text : QString(columns - w, u' ') + text;
 }
 
-QStringList lines(const Data &d)
+QStringList lines(const Data &d, int columns)
 {
+    // Wider paper widens the columns: the quantity starts further right, price and amount get a
+    // quarter of the extra room each.
+    const int extra = std::max(columns - Columns, 0);
+    const int indent = 12 + extra / 2, field = 8 + extra / 4;
+    const QString rule(columns, u'-');
     QStringList out;
-    const int hw = width(d.header);
-    out << (hw >= Columns ? d.header : QString((Columns - hw) / 2, u' ') + d.header);
+    out << centred(d.header, columns);
     out << QString();
     out << QStringLiteral("单号:") + d.number;
     out << QStringLiteral("时间:") + d.time.toString(QStringLiteral("yy-MM-dd  hh:mm:ss"));
-    out << QStringLiteral("品名规格    数量    单价    金额");
-    out << dashes();
+    out << QStringLiteral("品名规格") + spaces(indent - 8) + QStringLiteral("数量") + spaces(field - 4)
+            + QStringLiteral("单价") + spaces(field - 4) + QStringLiteral("金额");
+    out << rule;
     for (const Item &it : d.items) {
         out << it.name;
-        out << QString(12, u' ') + it.quantity.toPlain() + rightAligned(it.price.toPlain(), 8)
-                + rightAligned(it.amount.toPlain(), 8);
+        out << spaces(indent) + it.quantity.toPlain() + rightAligned(it.price.toPlain(), field)
+                + rightAligned(it.amount.toPlain(), field);
     }
-    out << dashes();
+    out << rule;
     out << QStringLiteral("件数:") + Decimal::fromInt(d.items.size()).toFixed(1) + QStringLiteral("         应付:")
             + d.due.toFixed(1);
     out << QStringLiteral("付款:￥") + d.paid.toFixed(1);
@@ -49,15 +71,24 @@ QStringList lines(const Data &d)
     return out;
 }
 
-QByteArray bytes(const Data &d)
+QByteArray bytes(const Data &d, int columns) { return encoded(lines(d, columns)); }
+
+QByteArray printerBytes(const QByteArray &text, const Commands &c)
 {
-    QStringEncoder enc("GB18030");
-    if (!enc.isValid()) return {};
-    QByteArray out;
-    for (const QString &l : lines(d)) {
-        out += QByteArray(enc.encode(l));
-        out += "\r\n";
-    }
+    if (text.isEmpty()) return {};
+    QByteArray out("\x1b\x40"                 // ESC @: initialise
+                   "\x1c\x26", 4);            // FS &: Chinese characters
+    if (c.drawer) out += QByteArray("\x1b\x70\x00\x19\xfa", 5); // ESC p 0: pulse pin 2, 50 ms on, 500 ms off
+    out += text;
+    if (c.cut) out += QByteArray("\x1d\x56\x01", 3); // GS V 1: partial cut
     return out;
+}
+
+QByteArray testPage(const QString &shop, int columns, const Commands &c)
+{
+    const QStringList page = {centred(shop, columns), centred(QStringLiteral("小票打印机测试"), columns), QString(columns, u'-'),
+                              QStringLiteral("纸宽:") + QString::number(columns) + QStringLiteral("列"), QString(), QString(),
+                              QString(), QString()};
+    return printerBytes(encoded(page), c);
 }
 }

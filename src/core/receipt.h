@@ -1,6 +1,7 @@
 #pragma once
-// The counter receipt: plain text for a 32-column receipt printer, widths counted in GB18030
-// bytes (a Chinese character takes two columns), and its bytes as the printer takes them.
+// The counter receipt: plain text for a 32-column (58 mm) or 48-column (80 mm) receipt printer,
+// widths counted in GB18030 bytes (a Chinese character takes two columns), and its bytes as the
+// printer takes them, framed by the printer's commands.
 #include "decimal.h"
 #include <QByteArray>
 #include <QDateTime>
@@ -9,7 +10,8 @@
 #include <QStringList>
 
 namespace receipt {
-inline constexpr int Columns = 32;
+inline constexpr int Columns = 32;     // 58 mm paper
+inline constexpr int WideColumns = 48; // 80 mm paper
 
 struct Item {
     QString name;                    // goods name and specification
@@ -33,8 +35,20 @@ int width(const QString &text);
 // The text right-aligned in a field of that many columns (a longer text is not cut).
 QString rightAligned(const QString &text, int columns);
 
-// The receipt's lines, top to bottom, paper feed included.
-QStringList lines(const Data &d);
+// The receipt's lines for paper of that many columns, top to bottom, paper feed included.
+QStringList lines(const Data &d, int columns = Columns);
 // The lines encoded in GB18030, each ended by CR LF. Empty when the encoder is not available.
-QByteArray bytes(const Data &d);
+QByteArray bytes(const Data &d, int columns = Columns);
+
+// What the printer is told besides the text.
+struct Commands {
+    bool cut = true;    // cut the paper after the feed
+    bool drawer = true; // open the cash drawer
+};
+// The printer's commands around the text: initialise (ESC @) and Chinese characters (FS &)
+// first, the drawer pulse (ESC p) when asked, the text, then the cut (GS V). Empty when the text
+// cannot be encoded.
+QByteArray printerBytes(const QByteArray &text, const Commands &c);
+// A line of text alone, framed the same way (the test print of the shop information).
+QByteArray testPage(const QString &shop, int columns, const Commands &c);
 }

@@ -6,6 +6,7 @@
 #include "numberbox.h"
 #include "saleline.h"
 #include "counterslip.h"
+#include "receiptprinter.h"
 #include "tjxsd1.h"
 #include <QFile>
 #include <QGridLayout>
@@ -15,32 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace receiptprinter {
-QString devicePath()
-{
-    const QString env = qEnvironmentVariable("CS_RECEIPT_DEVICE");
-    return env.isEmpty() ? QStringLiteral("/dev/usb/lp0") : env;
-}
-
-bool write(const QByteArray &bytes, QString *error)
-{
-    if (bytes.isEmpty()) {
-        if (error) *error = QStringLiteral("GB18030编码不可用");
-        return false;
-    }
-    QFile f(devicePath());
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.fileName() + QStringLiteral("：") + f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        if (error) *error = f.fileName() + QStringLiteral("：") + f.errorString();
-        return false;
-    }
-    return true;
-}
-}
 
 namespace {
 QString shop(const char *field)
@@ -202,7 +177,12 @@ bool TFzhaoling1::confirm()
     }
     if (m_receipt->isChecked()) {
         QString error;
-        if (!receiptprinter::write(receipt::bytes(receiptData()), &error)) {
+        receiptprinter::Settings printer;
+        guarded([&] { printer = receiptprinter::fromShop(DM1->ADOC1); });
+        // The drawer opens when money is taken.
+        const receipt::Commands commands{printer.cut, printer.drawer && paid > Decimal()};
+        const QByteArray bytes = receipt::printerBytes(receipt::bytes(receiptData(), printer.columns), commands);
+        if (!receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) {
             // Nothing is saved: the operator may choose "不同时打印" and confirm again.
             msg::warning(this, QStringLiteral("小票打印失败：") + error);
             return false;

@@ -2,6 +2,7 @@
 // Checkout "结帐收款": what the customer pays, the change, the receipt, and the posting of the
 // slip shown on the counter.
 #include "receipt.h"
+#include "receiptprinter.h"
 #include <QDialog>
 #include <QPointer>
 
@@ -13,13 +14,6 @@ namespace sales {
 class CounterSlip;
 }
 
-namespace receiptprinter {
-// The receipt printer's device: the environment variable CS_RECEIPT_DEVICE when set, else
-// /dev/usb/lp0 (a USB receipt printer; a parallel port is /dev/lp0). Any file will do.
-QString devicePath();
-// Writes the bytes to the device; false with the reason when it cannot be opened or written.
-bool write(const QByteArray &bytes, QString *error);
-}
 
 class TFzhaoling1 : public QDialog {
     Q_OBJECT

@@ -76,6 +76,49 @@ private Q_SLOTS:
         QCOMPARE(QString(dec.decode(bytes)), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 
+    // 80 mm paper: 48 columns, the quantity further right, price and amount four columns wider.
+    void wideReceipt()
+    {
+        const QStringList l = receipt::lines(sample(false), receipt::WideColumns);
+        QCOMPARE(l[0], QString(20, u' ') + QStringLiteral("朗森超市"));
+        QCOMPARE(l[4], QStringLiteral("品名规格            数量        单价        金额"));
+        QCOMPARE(l[5], QString(48, u'-'));
+        QCOMPARE(l[7], QString(20, u' ') + QStringLiteral("1        7.99        7.99"));
+        QCOMPARE(l[9], QString(20, u' ') + QStringLiteral("12         1.5          18"));
+        for (const QString &line : l) QVERIFY2(receipt::width(line) <= receipt::WideColumns, qPrintable(line));
+        QCOMPARE(receipt::width(l[4]), receipt::WideColumns);
+        // The 32-column receipt is what it always was.
+        QCOMPARE(receipt::lines(sample(false), receipt::Columns), receipt::lines(sample(false)));
+    }
+
+    void printerCommands_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        const QByteArray init("\x1b\x40\x1c\x26", 4), pulse("\x1b\x70\x00\x19\xfa", 5), cut("\x1d\x56\x01", 3);
+        QTest::newRow("cut and drawer") << true << true << init + pulse << cut;
+        QTest::newRow("cut only") << true << false << init << cut;
+        QTest::newRow("drawer only") << false << true << init + pulse << QByteArray();
+        QTest::newRow("neither") << false << false << init << QByteArray();
+    }
+    void printerCommands()
+    {
+        QFETCH(bool, cut);
+        QFETCH(bool, drawer);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        for (int columns : {receipt::Columns, receipt::WideColumns}) {
+            const QByteArray text = receipt::bytes(sample(true), columns);
+            const QByteArray got = receipt::printerBytes(text, {cut, drawer});
+            QCOMPARE(got, head + text + tail);
+            // The text itself is GB18030 with CR LF: the yen sign of the payment line.
+            QVERIFY(text.contains(QByteArray("\xB8\xB6\xBF\xEE:\xA3\xA4" "50.0\r\n")));
+        }
+        QVERIFY(receipt::printerBytes(QByteArray(), {cut, drawer}).isEmpty());
+    }
+
     void headerCentring_data()
     {
         QTest::addColumn<QString>("header");

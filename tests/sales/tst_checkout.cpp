@@ -94,8 +94,14 @@ private Q_SLOTS:
         QCOMPARE(decText(k, QStringLiteral("SELECT kcsl FROM sp WHERE txm='7001'")), QStringLiteral("9"));
         QCOMPARE(decText(k, QStringLiteral("SELECT kcje FROM sp WHERE txm='7001'")), QStringLiteral("180"));
         QCOMPARE(count(k, QStringLiteral("SELECT count(*) FROM xsglc WHERE bj='yz'")), 1);
-        // The receipt went to the device as the dialog built it (the clock may have moved on).
-        const QByteArray got = printed();
+        // The receipt went to the device as the dialog built it (the clock may have moved on),
+        // framed by the printer's commands: initialise, Chinese characters, the drawer (money was
+        // taken), the text, the cut.
+        QByteArray got = printed();
+        const QByteArray head("\x1b\x40\x1c\x26\x1b\x70\x00\x19\xfa", 9), tail("\x1d\x56\x01", 3);
+        QVERIFY(got.startsWith(head));
+        QVERIFY(got.endsWith(tail));
+        got = got.mid(head.size(), got.size() - head.size() - tail.size());
         QStringDecoder dec("GB18030");
         QStringList gotLines = QString(dec.decode(got)).split(QStringLiteral("\r\n"));
         QStringDecoder dec2("GB18030");
