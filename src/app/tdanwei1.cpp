@@ -3,6 +3,8 @@
 #include "guard.h"
 #include "keys.h"
 #include "messages.h"
+#include "receiptprinter.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,6 +74,40 @@ TFdanwei1::TFdanwei1(QWidget *parent) : QDialog(parent)
     printRow->addWidget(m_print, 1);
     printRow->addStretch(1);
     outer->addLayout(printRow);
+
+    // The receipt printer of this till.
+    auto *printer = new QGroupBox(QStringLiteral("小票打印机"), this);
+    printer->setObjectName(QStringLiteral("GroupBox3"));
+    auto *pg = new QGridLayout(printer);
+    m_width = new QComboBox(printer);
+    m_width->setObjectName(QStringLiteral("xpkd"));
+    m_width->setAccessibleName(QStringLiteral("纸宽"));
+    m_width->addItem(QStringLiteral("58毫米（32列）"), QStringLiteral("58"));
+    m_width->addItem(QStringLiteral("80毫米（48列）"), QStringLiteral("80"));
+    m_device = new QLineEdit(printer);
+    m_device->setObjectName(QStringLiteral("xpsb"));
+    m_device->setAccessibleName(QStringLiteral("设备"));
+    m_device->setPlaceholderText(QStringLiteral("/dev/usb/lp0、打印机名称或 地址:9100"));
+    m_cut = new QCheckBox(QStringLiteral("打印后切纸"), printer);
+    m_cut->setObjectName(QStringLiteral("xpqz"));
+    m_drawer = new QCheckBox(QStringLiteral("收款时打开钱箱"), printer);
+    m_drawer->setObjectName(QStringLiteral("xpqx"));
+    auto *test = new QPushButton(QStringLiteral("测试打印"), printer);
+    test->setObjectName(QStringLiteral("BitBtn3"));
+    test->setAutoDefault(false);
+    auto *widthLabel = new QLabel(QStringLiteral("纸宽"), printer);
+    widthLabel->setBuddy(m_width);
+    auto *deviceLabel = new QLabel(QStringLiteral("设备"), printer);
+    deviceLabel->setBuddy(m_device);
+    pg->addWidget(widthLabel, 0, 0);
+    pg->addWidget(m_width, 0, 1);
+    pg->addWidget(m_cut, 0, 2);
+    pg->addWidget(m_drawer, 0, 3);
+    pg->addWidget(deviceLabel, 1, 0);
+    pg->addWidget(m_device, 1, 1, 1, 2);
+    pg->addWidget(test, 1, 3);
+    outer->addWidget(printer);
+    connect(test, &QPushButton::clicked, this, [this] { testPrint(); });
     outer->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -87,13 +123,19 @@ TFdanwei1::TFdanwei1(QWidget *parent) : QDialog(parent)
     const int order[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 12};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(m_edit[order[i - 1]], m_edit[order[i]]);
     setTabOrder(m_edit[12], m_print);
-    setTabOrder(m_print, m_save);
+    setTabOrder(m_print, m_width);
+    setTabOrder(m_width, m_cut);
+    setTabOrder(m_cut, m_drawer);
+    setTabOrder(m_drawer, m_device);
+    setTabOrder(m_device, m_save);
     setTabOrder(m_save, m_close);
 
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    keys::installDialogKeys(this, m_print, m_save, m_close);
-    setFixedSize(552, 433);
+    // Enter in the print choice saves, as it always did; the printer's boxes follow it by Tab,
+    // and Enter in the device box saves as well.
+    keys::installDialogKeys(this, m_print, m_save, m_close)->pressOn(m_device, m_save);
+    setFixedSize(552, 533);
     load();
 }
 
@@ -106,6 +148,10 @@ void TFdanwei1::load()
         ds->first();
         for (const Box &b : kBoxes) m_edit[b.number]->setText(ds->text(QLatin1String(b.field)));
         m_print->setEditText(ds->text(QStringLiteral("dy")));
+        m_width->setCurrentIndex(ds->text(QStringLiteral("xpkd")).trimmed() == QStringLiteral("80") ? 1 : 0);
+        m_device->setText(ds->text(QStringLiteral("xpsb")));
+        m_cut->setChecked(ds->text(QStringLiteral("xpqz")) != QStringLiteral("否"));
+        m_drawer->setChecked(ds->text(QStringLiteral("xpqx")) != QStringLiteral("否"));
     });
 }
 
@@ -144,6 +190,10 @@ bool TFdanwei1::save()
             // Stored as typed: blanks around the shop name are the operator's choice.
             for (const Box &b : kBoxes) ds->setValue(QLatin1String(b.field), m_edit[b.number]->text());
             ds->setValue(QStringLiteral("dy"), m_print->currentText());
+            ds->setValue(QStringLiteral("xpkd"), m_width->currentData().toString());
+            ds->setValue(QStringLiteral("xpsb"), m_device->text().trimmed());
+            ds->setValue(QStringLiteral("xpqz"), m_cut->isChecked() ? QStringLiteral("是") : QStringLiteral("否"));
+            ds->setValue(QStringLiteral("xpqx"), m_drawer->isChecked() ? QStringLiteral("是") : QStringLiteral("否"));
             ds->post();
         } catch (...) {
             ds->cancel();
@@ -152,5 +202,19 @@ bool TFdanwei1::save()
     });
     if (!ok) return false;
     accept();
+    return true;
+}
+
+bool TFdanwei1::testPrint()
+{
+    const int columns = m_width->currentIndex() == 1 ? receipt::WideColumns : receipt::Columns;
+    const QString device = receiptprinter::devicePath(m_device->text());
+    const QByteArray page = receipt::testPage(m_edit[2]->text().trimmed(), columns, {m_cut->isChecked(), m_drawer->isChecked()});
+    QString error;
+    if (!receiptprinter::send(device, page, &error)) {
+        msg::warning(this, QStringLiteral("小票打印失败：") + error);
+        return false;
+    }
+    msg::info(this, QStringLiteral("测试页已发送到 ") + device);
     return true;
 }

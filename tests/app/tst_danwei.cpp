@@ -1,7 +1,11 @@
 // The shop information dialog.
 #include "tdanwei1.h"
 #include "testsupport.h"
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include "receipt.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -78,7 +82,7 @@ private Q_SLOTS:
         MessageRecorder rec;
         TFdanwei1 d;
         QCOMPARE(d.windowTitle(), QStringLiteral("填写店铺信息"));
-        QCOMPARE(d.size(), QSize(552, 433));
+        QCOMPARE(d.size(), QSize(552, 533)); // with the receipt printer group
         d.show();
         const char *columns[] = {nullptr, "mczc", "mcdy", "lxr", "dh", "cz", "dz", "bz1", "bz2", "dybz1", "dybz3", "dybz2", "dybz4"};
         for (int i = 1; i <= 12; ++i) edit(&d, i)->setText(QStringLiteral(" 值%1 ").arg(i));
@@ -139,6 +143,41 @@ private Q_SLOTS:
         QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from danwei")).toInt(), 1);
         QCOMPARE(stored(db.conn(), "mcdy"), QStringLiteral("新店抬头"));
         QCOMPARE(stored(db.conn(), "dy"), QStringLiteral("不同时打印"));
+    }
+
+    void receiptPrinterSettings()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        QTemporaryDir out;
+        const QString device = out.filePath(QStringLiteral("lp0"));
+        qunsetenv("CS_RECEIPT_DEVICE");
+        {
+            TFdanwei1 d;
+            QCOMPARE(child<QComboBox>(&d, "xpkd")->currentText(), QStringLiteral("58毫米（32列）"));
+            QVERIFY(child<QCheckBox>(&d, "xpqz")->isChecked() && child<QCheckBox>(&d, "xpqx")->isChecked());
+            child<QComboBox>(&d, "xpkd")->setCurrentIndex(1);
+            child<QLineEdit>(&d, "xpsb")->setText(QStringLiteral(" ") + device);
+            child<QCheckBox>(&d, "xpqz")->setChecked(false);
+            // The test page goes where the boxes say, before anything is saved.
+            QVERIFY(d.testPrint());
+            QFile f(device);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), receipt::testPage(edit(&d, 2)->text().trimmed(), 48, {false, true}));
+            QVERIFY(rec.lastText().startsWith(QStringLiteral("测试页已发送到 ")));
+            QVERIFY(d.save());
+        }
+        QCOMPARE(stored(db.conn(), "xpkd"), QStringLiteral("80"));
+        QCOMPARE(stored(db.conn(), "xpsb"), device);
+        QCOMPARE(stored(db.conn(), "xpqz"), QStringLiteral("否"));
+        QCOMPARE(stored(db.conn(), "xpqx"), QStringLiteral("是"));
+        TFdanwei1 again;
+        QCOMPARE(child<QComboBox>(&again, "xpkd")->currentIndex(), 1);
+        QVERIFY(!child<QCheckBox>(&again, "xpqz")->isChecked());
+        // A printer that cannot be reached says why.
+        child<QLineEdit>(&again, "xpsb")->setText(QStringLiteral("/nonexistent-folder/lp0"));
+        QVERIFY(!again.testPrint());
+        QVERIFY(rec.lastText().startsWith(QStringLiteral("小票打印失败：/nonexistent-folder/lp0")));
     }
 };
 
