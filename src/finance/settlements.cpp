@@ -148,8 +148,6 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
     QLineEdit *employee = edit(QStringLiteral("jsr"));
     m_qk = financeui::addBoxBeside(this, bill, QStringLiteral("欠款"), QStringLiteral("Edit3"));
     m_qk->setText(QStringLiteral("0"));
-    addButtonBeside(partyFields().last(), m_s.member ? QStringLiteral("选择应收帐单") : QStringLiteral("选择应付帐单"),
-                    [this] { chooseBill(); });
     QList<QLineEdit *> billBoxes{party, bill};
     if (m_s.member) {
         QLineEdit *name = edit(QStringLiteral("hymc"));
@@ -157,6 +155,8 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
         billBoxes << name;
         financeui::onDoubleClick(name, [this] { chooseBill(); });
     }
+    addButtonBeside(partyFields().first(), m_s.member ? QStringLiteral("选择应收帐单") : QStringLiteral("选择应付帐单"),
+                    [this] { chooseBill(); });
     financeui::onDoubleClick(party, [this] { chooseBill(); });
     // With a bill chosen Enter goes to the amount; without one it opens the bill chooser.
     for (QLineEdit *b : std::as_const(billBoxes))
@@ -170,17 +170,15 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
         if (!dh.isEmpty()) guarded([&] { qk = finance::outstanding(DM1->ADOC1, *m_s.book->ledger, dh); });
         m_qk->setText(qk.value_or(Decimal()).toPlain());
     });
-    addButtonBeside(QStringLiteral("jsr"), QStringLiteral("选择经办人"), [this] {
-        financeui::choose(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
-            setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
-            focusBox(edit(QStringLiteral("bz")));
-        });
-    });
-    financeui::enterOrChoose(this, employee, [employee] { return !employee->text().isEmpty(); }, [this] {
-        financeui::choose(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
-            setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
-            focusBox(edit(QStringLiteral("bz")));
-        });
+    addButtonBeside(QStringLiteral("jsr"), QStringLiteral("选择经办人"), [this] { chooseEmployee(); });
+    financeui::enterOrChoose(this, employee, [employee] { return !employee->text().isEmpty(); }, [this] { chooseEmployee(); });
+}
+
+void SettlementDialog::chooseEmployee()
+{
+    financeui::choose(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
+        setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
+        focusBox(edit(QStringLiteral("bz")));
     });
 }
 

@@ -60,6 +60,7 @@ protected:
 
 private:
     QStringList partyFields() const;
+    void chooseEmployee();
     const SettlementScreens &m_s;
     QDateEdit *m_date = nullptr;
     QLineEdit *m_qk = nullptr;

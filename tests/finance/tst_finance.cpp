@@ -550,6 +550,7 @@ private Q_SLOTS:
                 QVERIFY(d->save());
             }
             l->run(ListAction::Reverse);
+            l->dataset()->moveTo(0);
             l->resize(900, 300);
             QTest::qWait(100);
             QVERIFY(l->grab().save(dir + (member ? QStringLiteral("/skfx1.png") : QStringLiteral("/fkfx1.png"))));
@@ -602,6 +603,8 @@ private Q_SLOTS:
             d.setBoxText(QStringLiteral("se"), QString::fromUtf8(a));
             QVERIFY(d.save());
         }
+        s.w->refreshStatus();
+        s.w->dataset()->moveTo(0);
         s.w->resize(900, 300);
         QTest::qWait(100);
         QVERIFY(s.w->grab().save(dir + QStringLiteral("/szfx1.png")));
