@@ -475,6 +475,23 @@ private Q_SLOTS:
         QCOMPARE(list->panel(2) + u' ' + list->panel(4), QStringLiteral("6 30"));
         list->close();
 
+        // Computed again without grouping (the group column keeps its old title): 明细 lists
+        // the goods' lines of every supplier, not those of a supplier named "".
+        ModalDriver ungrouped("TFcxcgtj1", [&](QWidget *w) {
+            static_cast<TFcxcgtj1 *>(w)->groupingButton(purchases::Grouping::None)->setChecked(true);
+            static_cast<TFcxcgtj1 *>(w)->run();
+        });
+        s->run(ListAction::Compute);
+        QVERIFY(ungrouped.acted());
+        QVERIFY(s->grid()->isColumnHidden(s->groupColumn()));
+        QCOMPARE(gridColumnTexts(s, "zsl").join(u' '), QStringLiteral("11 -1"));
+        DM1->AQcgtj1->moveTo(0);
+        s->run(ListAction::Details);
+        list = TFcgfx1::current();
+        QVERIFY(list);
+        QCOMPARE(gridColumnTexts(list, "ghs").join(u' '), QStringLiteral("华联 华联 百货"));
+        list->close();
+
         // Another grouping chosen, then closed: the window is empty with totals 0.
         ModalDriver drv2("TFcxcgtj1", [&](QWidget *w) {
             auto *d = static_cast<TFcxcgtj1 *>(w);
