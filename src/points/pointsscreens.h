@@ -1,0 +1,3 @@
+#pragma once
+// Registers the screens of the gifts and points folder with the screen registry.
+void registerPointsScreens();
