@@ -7,6 +7,8 @@
 #include "tjxsd1.h"
 #include "xsfx1.h"
 #include "xsgl1.h"
+#include "xstj1.h"
+#include "xstj2.h"
 
 void registerSalesScreens()
 {
@@ -32,4 +34,8 @@ void registerSalesScreens()
     // Slip management and sales details.
     screens::addChild<TFxsgl1>();
     screens::addChild<TFxsfx1>();
+    // Sales statistics with its condition dialog, and the commission.
+    screens::addChild<TFxstj1>();
+    screens::addDialog<TFcxxstj1>();
+    screens::addChild<TFxstj2>();
 }
