@@ -123,6 +123,9 @@ bool backupTo(Connection &c, const QString &dest, QString *error)
             removeWithCompanions(part);
             return false;
         }
+        // A scratch file until it is checked and renamed: no journal, one sync at the end.
+        out.exec("PRAGMA journal_mode=OFF", nullptr);
+        out.exec("PRAGMA synchronous=OFF", nullptr);
         sqlite3_backup *b = sqlite3_backup_init(out.db, "main", source, "main");
         if (!b) {
             const QString why = out.lastError();
@@ -131,7 +134,7 @@ bool backupTo(Connection &c, const QString &dest, QString *error)
             return fail(error, why);
         }
         int rc;
-        while ((rc = sqlite3_backup_step(b, 1024)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             if (rc != SQLITE_OK) QThread::msleep(20);
         sqlite3_backup_finish(b);
         // The copy is a self-contained file: no log beside it.

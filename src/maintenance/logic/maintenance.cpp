@@ -62,7 +62,7 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
         discard();
         return Outcome::failed(why);
     }
-    if (!c.open(dbPath, &why)) return Outcome::failed(why);
+    if (!c.open(dbPath, &why, false)) return Outcome::failed(why); // checked in full just above
     return Outcome::done();
 }
 
@@ -85,7 +85,7 @@ Outcome compact(Connection &c)
         discard();
         return Outcome::failed(why);
     }
-    if (!c.open(dbPath, &why)) return Outcome::failed(why);
+    if (!c.open(dbPath, &why, false)) return Outcome::failed(why); // checked in full just above
     return Outcome::done();
 }
 
