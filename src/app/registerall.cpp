@@ -1,6 +1,8 @@
 #include "registerall.h"
 #include "frame.h"
 #include "tdanwei1.h"
+#include "tquanxian1.h"
+#include "tyhsz1.h"
 #if __has_include("masterscreens.h")
 #include "masterscreens.h"
 #define CS_HAVE_MASTER 1
@@ -37,6 +39,8 @@ void registerAllScreens()
     if (done) return;
     done = true;
     screens::addDialog<TFdanwei1>();
+    screens::addDialog<TFyhsz1>();
+    screens::addDialog<TFquanxian1>();
 #ifdef CS_HAVE_MASTER
     registerMasterScreens();
 #endif

@@ -2,7 +2,7 @@
 #include "dm1.h"
 #include "guard.h"
 #include "keys.h"
-#include "password.h"
+#include "operators.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +24,12 @@ TFtjyh1::TFtjyh1(QWidget *parent) : QDialog(parent)
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit2->setEchoMode(QLineEdit::Password);
-    Edit3->setEchoMode(QLineEdit::Password);
+    ST5 = new QLabel(QStringLiteral("密码确认"), this);
+    ST5->setObjectName(QStringLiteral("ST5"));
+    Edit4 = new QLineEdit(this);
+    Edit4->setObjectName(QStringLiteral("Edit4"));
+    Edit4->setAccessibleName(QStringLiteral("密码确认"));
+    for (auto *e : {Edit2, Edit3, Edit4}) e->setEchoMode(QLineEdit::Password);
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("关闭"), this);
@@ -38,9 +42,16 @@ TFtjyh1::TFtjyh1(QWidget *parent) : QDialog(parent)
     g->addWidget(Edit2, 1, 1, 1, 2);
     g->addWidget(ST4, 2, 0);
     g->addWidget(Edit3, 2, 1, 1, 2);
-    g->addWidget(BitBtn1, 3, 1);
-    g->addWidget(BitBtn2, 3, 2);
-    keys::installDialogKeys(this, Edit3, BitBtn1, BitBtn2);
+    g->addWidget(ST5, 3, 0);
+    g->addWidget(Edit4, 3, 1, 1, 2);
+    g->addWidget(BitBtn1, 4, 1);
+    g->addWidget(BitBtn2, 4, 2);
+    auto *nav = keys::installDialogKeys(this, Edit4, BitBtn1, BitBtn2);
+    // The last box of the mode presses "保存".
+    nav->callOn(Edit3, [this] {
+        if (Edit4->isVisibleTo(this)) Edit4->setFocus();
+        else BitBtn1->click();
+    });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     setMode(QStringLiteral("新增操作员"));
@@ -57,8 +68,11 @@ void TFtjyh1::setMode(const QString &mode, const QString &operatorName)
     ST4->setText(add ? QStringLiteral("密码确认") : QStringLiteral("新设密码"));
     Edit1->setText(add ? QString() : operatorName);
     Edit1->setReadOnly(!add);
+    ST5->setVisible(!add);
+    Edit4->setVisible(!add);
     Edit2->clear();
     Edit3->clear();
+    Edit4->clear();
 }
 
 void TFtjyh1::showEvent(QShowEvent *e)
@@ -69,7 +83,7 @@ void TFtjyh1::showEvent(QShowEvent *e)
 
 void TFtjyh1::save()
 {
-    Dataset *q = DM1->AQyhsz1;
+    Connection &c = DM1->ADOC1;
     const QString m = mode();
     if (m == QStringLiteral("新增操作员")) {
         const QString name = Edit1->text().trimmed();
@@ -83,51 +97,40 @@ void TFtjyh1::save()
             Edit3->setFocus();
             return;
         }
-        if (DM1->ADOC1.exists(QStringLiteral("select yhmc from yhsz where yhmc=?"), {{{}, name}})) {
+        if (operators::add(c, name, Edit2->text().trimmed()) == operators::Added::Duplicate) {
             msg::warning(this, QStringLiteral("用户名称不可重复！"));
             Edit1->setFocus();
             return;
         }
-        if (!q->isOpen()) {
-            q->setSql(QStringLiteral("SELECT * FROM yhsz"));
-            q->open();
-        }
-        q->append();
-        q->setValue(QStringLiteral("yhmc"), name);
-        q->setValue(QStringLiteral("yhmm"), password::hash(Edit2->text().trimmed()));
-        q->post();
+        Q_EMIT saved();
         Edit1->clear();
         Edit2->clear();
         Edit3->clear();
         Edit1->setFocus();
         return;
     }
-    if (m == QStringLiteral("修改操作员")) {
-        if (!password::verify(q->text(QStringLiteral("yhmm")), Edit2->text())) {
-            msg::info(this, QStringLiteral("原密码录入错误！"));
-            return;
-        }
-        q->edit();
-        q->setValue(QStringLiteral("yhmm"), password::hash(Edit3->text()));
-        q->post();
-        msg::info(this, QStringLiteral("修改成功！"));
-        accept();
-        return;
-    }
-    // 更改我的密码
-    q->clearSql();
-    q->addSql(QStringLiteral("SELECT * FROM yhsz"));
-    q->addSql(QStringLiteral("where yhmc=:name"));
-    q->bind(QStringLiteral(":name"), Edit1->text());
-    q->open();
-    if (q->eof()) return;
-    if (!password::verify(q->text(QStringLiteral("yhmm")), Edit2->text())) {
+    // "修改操作员" and "更改我的密码": the old password first, then the new one typed twice.
+    const QString name = Edit1->text();
+    if (!operators::exists(c, name)) return;
+    if (!operators::verify(c, name, Edit2->text())) {
         msg::info(this, QStringLiteral("原密码录入错误！"));
+        Edit2->setFocus();
         return;
     }
-    q->edit();
-    q->setValue(QStringLiteral("yhmm"), password::hash(Edit3->text()));
-    q->post();
-    msg::info(this, QStringLiteral("密码更改成功！"));
+    if (Edit3->text() != Edit4->text()) {
+        msg::info(this, QStringLiteral("密码前后不一致！"));
+        Edit4->setFocus();
+        return;
+    }
+    switch (operators::changePassword(c, name, Edit2->text(), Edit3->text())) {
+    case operators::Changed::NoOperator: return;
+    case operators::Changed::WrongPassword:
+        msg::info(this, QStringLiteral("原密码录入错误！"));
+        Edit2->setFocus();
+        return;
+    case operators::Changed::Changed: break;
+    }
+    Q_EMIT saved();
+    msg::info(this, m == QStringLiteral("修改操作员") ? QStringLiteral("修改成功！") : QStringLiteral("密码更改成功！"));
     accept();
 }

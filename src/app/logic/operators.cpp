@@ -53,6 +53,17 @@ Granted grant(Connection &c, const QString &name, const QStringList &permissions
     return Granted::Granted;
 }
 
+bool exists(Connection &c, const QString &name)
+{
+    return c.exists(QStringLiteral("SELECT 1 FROM yhsz WHERE yhmc=?"), params(name));
+}
+
+bool verify(Connection &c, const QString &name, const QString &typed)
+{
+    Statement st = c.prepare(QStringLiteral("SELECT yhmm FROM yhsz WHERE yhmc=? ORDER BY id"), params(name));
+    return st.step() && password::verify(st.text(0), typed);
+}
+
 QStringList permissionsOf(Connection &c, const QString &name)
 {
     QStringList out;

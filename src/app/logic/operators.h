@@ -26,6 +26,10 @@ enum class Granted { Granted, Protected, NoOperator };
 // fixed order of the permission list): all of them or none.
 Granted grant(Connection &c, const QString &name, const QStringList &permissions);
 
+bool exists(Connection &c, const QString &name);
+// True when the typed text is the operator's password.
+bool verify(Connection &c, const QString &name, const QString &typed);
+
 // The operator's permissions in the fixed order.
 QStringList permissionsOf(Connection &c, const QString &name);
 // Every operator name in the order they were added.
