@@ -317,6 +317,21 @@ private Q_SLOTS:
         QCOMPARE(rec.lastText(), QStringLiteral("会员资料不存在，不可反审！"));
         QCOMPARE(column(w.dataset(), QStringLiteral("shbj")), QStringList{QStringLiteral("已审核")});
         QCOMPARE(decText(c(), QStringLiteral("SELECT sl FROM zp")), QStringLiteral("8"));
+        // The query: every day unless the dates are ticked; by audit mark; totals of the result.
+        const QStringList both{yesterday, today()};
+        const QList<std::pair<int, QStringList>> byMark = {{0, both}, {1, {}}, {2, both}};
+        for (const auto &[index, days] : byMark) {
+            ModalDriver q("TFcxdui1", [index](QWidget *qd) {
+                child<QComboBox>(qd, "ComboBox1")->setCurrentIndex(index);
+                child<QLineEdit>(qd, "Edit1")->setText(QStringLiteral("0001"));
+                static_cast<QueryDialog *>(qd)->runQuery();
+            });
+            w.run(ListAction::Query);
+            QVERIFY(q.acted());
+            QCOMPARE(column(w.dataset(), QStringLiteral("rq")), days);
+        }
+        QCOMPARE(w.panel(2), QStringLiteral("2"));
+        QCOMPARE(w.panel(4), QStringLiteral("60"));
     }
 
     // Pictures for looking at (set CS_SCREENSHOTS to a folder).
