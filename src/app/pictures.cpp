@@ -1,4 +1,7 @@
 #include "pictures.h"
+#include <QPixmap>
+#include <QtMath>
+#include <cmath>
 #include <QLinearGradient>
 #include <QPainterPath>
 
@@ -59,5 +62,52 @@ void paintBanner(QPainter &p, const QRect &r, const QString &title)
     p.setPen(Qt::white);
     p.drawText(r.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
     p.restore();
+}
+}
+
+namespace pictures {
+void paintAppIcon(QPainter &p, const QRect &r)
+{
+    // Drawn on a 256-unit square, as the SVG icon is.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(r.topLeft());
+    p.scale(r.width() / 256.0, r.height() / 256.0);
+    p.setPen(Qt::NoPen);
+    QLinearGradient g(0, 16, 0, 240);
+    g.setColorAt(0, QColor(0x28, 0x6e, 0xbe));
+    g.setColorAt(1, QColor(0x10, 0x38, 0x78));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(16, 16, 224, 224), 48, 48);
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = qDegreesToRadians(-90.0 + 36 * i), rad = i % 2 == 0 ? 64 : 27;
+        star << QPointF(128 + rad * std::cos(a), 100 + rad * std::sin(a));
+    }
+    p.setBrush(QColor(0xf5, 0xbe, 0x3c));
+    p.drawPolygon(star);
+    p.setBrush(QColor(0x3c, 0x3c, 0x46));
+    p.drawRoundedRect(QRectF(140, 140, 52, 34), 6, 6);
+    p.setBrush(QColor(0x9e, 0xe6, 0xa0));
+    p.drawRoundedRect(QRectF(148, 146, 36, 10), 2, 2);
+    p.setBrush(QColor(0xf5, 0xbe, 0x3c));
+    p.drawRoundedRect(QRectF(44, 172, 168, 36), 10, 10);
+    p.restore();
+}
+
+QImage appIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    paintAppIcon(p, img.rect());
+    return img;
+}
+
+QIcon appIconSet()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(appIcon(size)));
+    return icon;
 }
 }

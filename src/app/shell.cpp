@@ -1,4 +1,5 @@
 #include "shell.h"
+#include "dm1.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,17 +8,25 @@
 #include <QUrl>
 
 namespace shell {
-void openCalculator()
+bool openCalculator()
 {
     for (const char *prog : {"gnome-calculator", "galculator", "kcalc", "mate-calc", "xcalc"}) {
         const QString path = QStandardPaths::findExecutable(QLatin1String(prog));
-        if (!path.isEmpty() && QProcess::startDetached(path, {})) return;
+        if (!path.isEmpty() && QProcess::startDetached(path, {})) return true;
     }
+    return false;
 }
 
-void openDocument(const QString &fileName)
+QString documentPath(const QString &fileName)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
-    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Installed, the documents are among the program's shared files; otherwise beside it.
+    const QString shared = TDM1::sharedFolder();
+    return QDir(shared.isEmpty() ? QCoreApplication::applicationDirPath() : shared).filePath(fileName);
+}
+
+bool openDocument(const QString &fileName)
+{
+    const QString path = documentPath(fileName);
+    return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 }

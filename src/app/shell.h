@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
-// Requests to the desktop: the calculator and the help documents beside the executable.
-// A request that cannot be served is ignored.
+// Requests to the desktop: the calculator and the help documents. Each says whether it was served.
 namespace shell {
-void openCalculator();
-void openDocument(const QString &fileName); // a file in the executable's directory
+bool openCalculator();
+// The help document's path: among the installed program's shared files, or beside the executable.
+QString documentPath(const QString &fileName);
+bool openDocument(const QString &fileName);
 }

@@ -176,8 +176,17 @@ void TFmain1::buildMenu()
         case Act::Lock: connect(a, &QAction::triggered, this, &TFmain1::lockScreen); break;
         case Act::ChangePassword: connect(a, &QAction::triggered, this, &TFmain1::changeMyPassword); break;
         case Act::Quit: connect(a, &QAction::triggered, this, &QWidget::close); break;
-        case Act::Calculator: connect(a, &QAction::triggered, this, [] { shell::openCalculator(); }); break;
-        case Act::Document: connect(a, &QAction::triggered, this, [screen] { shell::openDocument(screen); }); break;
+        case Act::Calculator:
+            connect(a, &QAction::triggered, this, [this] {
+                if (!shell::openCalculator()) msg::info(this, QStringLiteral("没有找到计算器程序，请先安装一个计算器！"));
+            });
+            break;
+        case Act::Document:
+            connect(a, &QAction::triggered, this, [this, screen] {
+                if (!shell::openDocument(screen))
+                    msg::info(this, QStringLiteral("无法打开“") + screen + QStringLiteral("”：文件不存在，或没有可以打开它的程序。"));
+            });
+            break;
         case Act::Diagram:
             a->setCheckable(true);
             connect(a, &QAction::triggered, this, [this] {

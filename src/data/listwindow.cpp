@@ -1,4 +1,5 @@
 #include "listwindow.h"
+#include "dm1.h"
 #include "auditmark.h"
 #include "connection.h"
 #include "frame.h"
@@ -278,7 +279,7 @@ void ListWindow::onImport()
     if (!w) return;
     w->setWindowTitle(m_cfg.importTitle);
     w->setProperty("table", m_cfg.dataset->table());
-    w->setProperty("templatePath", QDir(QCoreApplication::applicationDirPath())
+    w->setProperty("templatePath", QDir(TDM1::dataFolder())
                                        .filePath(QStringLiteral("数据导入模版/") + m_cfg.importTemplate));
     if (auto *d = qobject_cast<QDialog *>(w)) d->exec();
     delete w;

@@ -12,6 +12,7 @@ QString engineText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); 
 }
 
 QString Connection::readOnlyText() { return QStringLiteral("数据库文件只读，不能写入"); }
+QString Connection::newerVersionText() { return QStringLiteral("数据库由较新版本的软件创建，请升级本软件"); }
 
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
@@ -140,6 +141,8 @@ bool Connection::open(const QString &path, QString *error, bool verify)
     m_path = path;
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) return fail(QStringLiteral("文件不存在"));
+    // The write-ahead log lives beside the file: a folder that cannot be written is as bad.
+    if (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable()) return fail(readOnlyText());
     const QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
         return fail(m_db ? engineText(m_db) : QStringLiteral("无法打开"));
@@ -155,7 +158,7 @@ bool Connection::open(const QString &path, QString *error, bool verify)
         // A database of an older version is brought up to date, all of it or nothing; one of a
         // newer version is left alone.
         const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
-        if (version > schema::Version) return fail(QStringLiteral("数据库由较新版本的软件创建，请升级本软件"));
+        if (version > schema::Version) return fail(newerVersionText());
         if (version < schema::Version) {
             Transaction t(*this);
             for (const QString &sql : schema::upgradeStatements(version)) exec(sql);

@@ -87,6 +87,8 @@ public:
     void close();
     // Why open() refuses a database file that cannot be written (a read-only file or folder).
     static QString readOnlyText();
+    // Why open() refuses a database made by a newer version of the program.
+    static QString newerVersionText();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 

@@ -1,6 +1,9 @@
 #include "dm1.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 TDM1 *DM1 = nullptr;
 
@@ -58,17 +61,50 @@ Dataset *TDM1::make(const char *name, const char *table)
     return d;
 }
 
-QString TDM1::databasePath()
+QString TDM1::sharedFolder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("QTXData1.mdb"));
+    QDir bin(QCoreApplication::applicationDirPath());
+    if (bin.dirName() != QStringLiteral("bin")) return {};
+    const QString share = QDir(bin.absoluteFilePath(QStringLiteral(".."))).absoluteFilePath(QStringLiteral("share/counterstar"));
+    return QFileInfo(share).isDir() ? QDir::cleanPath(share) : QString();
 }
+
+QString TDM1::dataFolder()
+{
+    if (sharedFolder().isEmpty()) return QCoreApplication::applicationDirPath();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool TDM1::prepareDataFolder(QString *error)
+{
+    const QString share = sharedFolder();
+    if (share.isEmpty()) return true; // a folder of its own: laid out by the build or by hand
+    const QDir data(dataFolder());
+    auto fail = [&](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!data.mkpath(QStringLiteral(".")) || !data.mkpath(QStringLiteral("数据备份库")) || !data.mkpath(QStringLiteral("数据导入模版")))
+        return fail(QStringLiteral("无法建立数据文件夹：") + data.path());
+    const QDir templates(QDir(share).filePath(QStringLiteral("数据导入模版")));
+    for (const QString &f : templates.entryList(QDir::Files)) {
+        const QString target = data.filePath(QStringLiteral("数据导入模版/") + f);
+        if (!QFileInfo::exists(target)) QFile::copy(templates.filePath(f), target);
+    }
+    const QString db = databasePath();
+    if (QFileInfo::exists(db)) return true;
+    QString why;
+    return createDatabase(db, &why) || fail(why);
+}
+
+QString TDM1::databasePath() { return QDir(dataFolder()).filePath(QStringLiteral("QTXData1.mdb")); }
 
 QString TDM1::fatalMessage() { return QStringLiteral("数据库文件丢失，软件无法运行，请重新复制本软件！"); }
 
-bool TDM1::openDatabase(const QString &path)
+bool TDM1::openDatabase(const QString &path, QString *why)
 {
     ADOC1.close();
-    if (!ADOC1.open(path)) return false;
+    if (!ADOC1.open(path, why)) return false;
     try {
         ATdanwei1->open();
     } catch (const DbError &) {

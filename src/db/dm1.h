@@ -10,12 +10,22 @@ public:
     explicit TDM1(QObject *parent = nullptr);
     ~TDM1() override;
 
-    // The database file beside the executable.
+    // Where the program keeps its data: beside the executable when it runs from a folder of its
+    // own (the build's run folder, a copied folder); the user's data folder when it is installed
+    // (its folder is <prefix>/bin with <prefix>/share/counterstar beside it).
+    static QString dataFolder();
+    // The installed program's shared files (help documents, import templates); empty when not installed.
+    static QString sharedFolder();
+    // The installed program's first start: the data folder with a new database, the backup folder
+    // and the import templates. Nothing is overwritten. False with the reason when it cannot be made.
+    static bool prepareDataFolder(QString *error = nullptr);
+    // The database file in the data folder.
     static QString databasePath();
     static QString fatalMessage(); // 数据库文件丢失，软件无法运行，请重新复制本软件！
     // Opens the connection and the shop information; false when the file is missing, damaged
     // or not a database of this program.
-    bool openDatabase(const QString &path = databasePath());
+    // The reason, when asked for, is the connection's ("数据库文件只读，不能写入", ...).
+    bool openDatabase(const QString &path = databasePath(), QString *why = nullptr);
 
     Dataset *dataset(const QString &name) const;
     QList<Dataset *> datasets() const { return m_all; }
