@@ -9,7 +9,9 @@
 #include "preview.h"
 #include "rkfx1.h"
 #include "stockscreens.h"
+#include "tsp1.h"
 #include "testsupport.h"
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,7 +35,7 @@ public:
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A goods row "txm dw kcsl kcje kcjg" of 可乐 in category 饮料.
-qint64 goods(Connection &c, const QString &spec, const QString &lb = QStringLiteral("饮料"))
+qint64 article(Connection &c, const QString &spec, const QString &lb = QStringLiteral("饮料"))
 {
     const QStringList s = spec.split(u' ');
     const QByteArray q = s[2].toUtf8(), a = s[3].toUtf8(), p = s[4].toUtf8();
@@ -103,7 +105,7 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         const auto k = movements::Kind(kind);
         TempDb db;
-        goods(db.conn(), QStringLiteral("6901 瓶 5 10 2"));
+        article(db.conn(), QStringLiteral("6901 瓶 5 10 2"));
         MessageRecorder rec;
         QPointer<MovementList> l = openList(k);
         MovementDialog *d = dialogOn(l, k);
@@ -158,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         const auto k = movements::Kind(kind);
         TempDb db;
-        goods(db.conn(), QStringLiteral("6901 瓶 5 10 2"));
+        article(db.conn(), QStringLiteral("6901 瓶 5 10 2"));
         MessageRecorder rec;
         QPointer<MovementList> l = openList(k);
         std::unique_ptr<MovementDialog> d(dialogOn(l, k));
@@ -217,9 +219,9 @@ private Q_SLOTS:
         m_frame.flag = prices ? QStringLiteral("显示价格") : QStringLiteral("不显价格");
         TempDb db;
         db.conn().exec(QStringLiteral("INSERT INTO lb (lb) VALUES ('饮料'), ('零食')"));
-        goods(db.conn(), QStringLiteral("1 瓶 0 0 2"));
-        goods(db.conn(), QStringLiteral("2 瓶 -1 -2 2"));
-        goods(db.conn(), QStringLiteral("3 瓶 0.01 0.02 2"), QStringLiteral("零食"));
+        article(db.conn(), QStringLiteral("1 瓶 0 0 2"));
+        article(db.conn(), QStringLiteral("2 瓶 -1 -2 2"));
+        article(db.conn(), QStringLiteral("3 瓶 0.01 0.02 2"), QStringLiteral("零食"));
         MessageRecorder rec;
         Shown<TFkcfx1> l;
         auto red = [&](int row) {
@@ -241,6 +243,51 @@ private Q_SLOTS:
         QCOMPARE(l.w->panel(2), QStringLiteral("0.01"));
     }
 
+    // The goods query in its stock mode fills this list and its totals; deleting a row asks the
+    // three-line question and takes its figures out of the totals.
+    void queryAndDelete_data()
+    {
+        QTest::addColumn<int>("choice");    // 全部, 库存＞0, 库存＝0, 库存＜0
+        QTest::addColumn<QString>("shown"); // barcodes
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("all") << 0 << "1 2 3" << "3.01 6.02";
+        QTest::newRow("above zero") << 1 << "3" << "4.01 8.02";
+        QTest::newRow("zero") << 2 << "1" << "0 0.00";
+        QTest::newRow("below zero") << 3 << "2" << "-1 -2.00";
+    }
+    void queryAndDelete()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, shown);
+        QFETCH(QString, totals);
+        TempDb db;
+        article(db.conn(), QStringLiteral("1 瓶 0 0 2"));
+        article(db.conn(), QStringLiteral("2 瓶 -1 -2 2"));
+        article(db.conn(), QStringLiteral("3 瓶 4.01 8.02 2"));
+        MessageRecorder rec;
+        Shown<TFkcfx1> l;
+        ModalDriver q("TFcxsp1", [&](QWidget *w) {
+            auto *d = static_cast<TFcxsp1 *>(w);
+            QCOMPARE(d->mode(), QStringLiteral("kc"));
+            child<QComboBox>(d, "ComboBox1")->setCurrentIndex(choice);
+            d->runQuery();
+        });
+        l.w->run(ListAction::Query);
+        QVERIFY(q.acted());
+        QStringList txm;
+        for (int r = 0; r < DM1->AQkcfx1->recordCount(); ++r) txm << DM1->AQkcfx1->textAt(r, DM1->AQkcfx1->fieldIndex(QStringLiteral("txm")));
+        QCOMPARE(txm.join(u' '), shown);
+        QCOMPARE(l.w->panel(2) + u' ' + l.w->panel(4), totals);
+        // Deleting the first row shown.
+        rec.answer(msg::Answer::Ok);
+        l.w->run(ListAction::Delete);
+        QCOMPARE(rec.lastText(), QStringLiteral("确定要删除此库存么？\n特别提醒：\n为保证数据完整，不建议删除非0库存！"));
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 2);
+        QCOMPARE(DM1->AQkcfx1->recordCount(), shown.split(u' ').size() - 1);
+        if (choice == 0) QCOMPARE(l.w->panel(2) + u' ' + l.w->panel(4), QStringLiteral("3.01 6.02"));
+        if (choice == 1) QCOMPARE(l.w->panel(2) + u' ' + l.w->panel(4), QStringLiteral("0 0.00"));
+    }
+
     // The correction: rounded, stored with its amount, logged; zero refused; the list's totals.
     void correction_data()
     {
@@ -257,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, after);
         TempDb db;
-        goods(db.conn(), QStringLiteral("6901 瓶 -2 -4 2"));
+        article(db.conn(), QStringLiteral("6901 瓶 -2 -4 2"));
         MessageRecorder rec;
         Shown<TFkcfx1> l;
         TFxgkc1 d(l.w);
@@ -299,9 +346,9 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(QString, bottle);
         TempDb db;
-        goods(db.conn(), QStringLiteral("6901 箱 3 144 48"));
-        goods(db.conn(), QStringLiteral("6902 瓶 10 40 4"));
-        goods(db.conn(), QStringLiteral("6903 箱 0 0 0"));
+        article(db.conn(), QStringLiteral("6901 箱 3 144 48"));
+        article(db.conn(), QStringLiteral("6902 瓶 10 40 4"));
+        article(db.conn(), QStringLiteral("6903 箱 0 0 0"));
         MessageRecorder rec;
         Shown<TFkcfx1> l;
         TFxgkc2 d(l.w);
@@ -329,11 +376,11 @@ private Q_SLOTS:
         if (dir.isEmpty()) QSKIP("CS_SCREENSHOTS not set");
         TempDb db;
         db.conn().exec(QStringLiteral("INSERT INTO lb (lb) VALUES ('饮料'), ('零食')"));
-        goods(db.conn(), QStringLiteral("6901 箱 3 144 48"));
-        goods(db.conn(), QStringLiteral("6901 瓶 10 40 4"));
-        goods(db.conn(), QStringLiteral("6902 瓶 0 0 3.5"));
-        goods(db.conn(), QStringLiteral("6903 袋 -2 -5 2.5"), QStringLiteral("零食"));
-        goods(db.conn(), QStringLiteral("6904 袋 24 60 2.5"), QStringLiteral("零食"));
+        article(db.conn(), QStringLiteral("6901 箱 3 144 48"));
+        article(db.conn(), QStringLiteral("6901 瓶 10 40 4"));
+        article(db.conn(), QStringLiteral("6902 瓶 0 0 3.5"));
+        article(db.conn(), QStringLiteral("6903 袋 -2 -5 2.5"), QStringLiteral("零食"));
+        article(db.conn(), QStringLiteral("6904 袋 24 60 2.5"), QStringLiteral("零食"));
         {
             Shown<TFkcfx1> l;
             l.w->resize(1100, 360);
