@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -320,6 +321,16 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QCOMPARE(text(db.conn(), QStringLiteral("SELECT czy FROM kctz")), QStringLiteral("小李"));
             QCOMPARE(l.w->panel(2) + u' ' + l.w->panel(4), QStringLiteral("5 16.65"));
+            // The context menu shows the correction with the stock before and after.
+            QStringList shown;
+            ModalDriver log("QDialog", [&](QWidget *w) {
+                auto *t = child<QTableWidget>(w, "DBGrid1");
+                for (int c = 0; c < t->columnCount(); ++c) shown << t->item(0, c)->text();
+                static_cast<QDialog *>(w)->reject();
+            });
+            l.w->showCorrections();
+            QCOMPARE(shown, (QStringList{today(), QStringLiteral("小李"), QStringLiteral("-2"), QStringLiteral("5"),
+                                         QStringLiteral("2.00"), QStringLiteral("-4.00"), QStringLiteral("3.33"), QStringLiteral("16.65")}));
         }
     }
 
