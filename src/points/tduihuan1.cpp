@@ -471,3 +471,9 @@ TFcxdui1::TFcxdui1(QWidget *parent) : QueryDialog([] {
 {
     setObjectName(QStringLiteral("Fcxdui1"));
 }
+
+void TFcxdui1::showEvent(QShowEvent *e)
+{
+    QueryDialog::showEvent(e);
+    if (auto *code = findChild<QLineEdit *>(QStringLiteral("Edit2"))) code->setFocus();
+}

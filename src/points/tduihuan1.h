@@ -68,4 +68,7 @@ class TFcxdui1 : public QueryDialog {
     Q_OBJECT
 public:
     explicit TFcxdui1(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *e) override; // the barcode box takes the focus
 };
