@@ -220,18 +220,21 @@ bool StatisticsChart::print(QWidget *screen, const PrintJob &job, QPrinter &prin
     const double pxPerMm = printer.resolution() / 25.4;
     const QSizeF paper = run.paperSize();
     const QRectF area(15 * pxPerMm, 15 * pxPerMm, (paper.width() - 30) * pxPerMm, (paper.height() - 30) * pxPerMm);
-    QFont heading = rpt::reportFont({QStringLiteral("黑体"), 16, true});
+    // "…销售统计表" is headed "…销售统计图" on the chart's page.
+    QString heading = form->text(QStringLiteral("QRLdw"));
+    if (heading.endsWith(u'表')) heading.chop(1);
+    heading += u'图';
     painter.save();
     painter.scale(dpu, dpu);
-    painter.setFont(heading);
+    painter.setFont(rpt::reportFont({QStringLiteral("黑体"), 16, true}));
     painter.drawText(QRectF(15 * rpt::kUnitsPerMm, 15 * rpt::kUnitsPerMm, (paper.width() - 30) * rpt::kUnitsPerMm,
                             12 * rpt::kUnitsPerMm),
-                     Qt::AlignCenter, form->text(QStringLiteral("QRLdw")) + QStringLiteral("统计图"));
+                     Qt::AlignCenter, heading);
     painter.restore();
     // Drawn at a size of its own, as wide as the page allows and two thirds as high.
     QChart *c = chart();
     const QSizeF shown = c->size();
-    const QSizeF drawn(1000, 1000 * std::min(0.66, (area.height() - 14 * pxPerMm) / area.width()));
+    const QSizeF drawn(800, 800 * std::min(0.66, (area.height() - 14 * pxPerMm) / area.width()));
     c->resize(drawn);
     const QRectF target(area.left(), area.top() + 14 * pxPerMm, area.width(), area.width() * drawn.height() / drawn.width());
     c->scene()->render(&painter, target, QRectF(c->pos(), drawn));

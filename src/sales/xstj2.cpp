@@ -53,6 +53,7 @@ TFxstj2::TFxstj2(QWidget *parent) : ListWindow([] {
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(120);
         return d;
     };
     m_from = makeDate("DateTimePicker1");

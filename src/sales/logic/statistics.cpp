@@ -63,9 +63,15 @@ Query salesQuery(const Conditions &c)
     }
     addConditions(q, c);
     switch (c.grouping) {
-    case Grouping::None: q.lines << QStringLiteral("group by txm,ppgg,dw") << QStringLiteral("order by txm"); break;
-    case Grouping::Member: q.lines << QStringLiteral("group by hybm,txm,ppgg,dw") << QStringLiteral("order by hybm"); break;
-    case Grouping::Salesperson: q.lines << QStringLiteral("group by jsr,txm,ppgg,dw") << QStringLiteral("order by jsr"); break;
+    // Ordered by the group, then by the goods within it: the order the grouping leaves the rows
+    // in, so the engine sorts nothing twice.
+    case Grouping::None: q.lines << QStringLiteral("group by txm,ppgg,dw") << QStringLiteral("order by txm,ppgg,dw"); break;
+    case Grouping::Member:
+        q.lines << QStringLiteral("group by hybm,txm,ppgg,dw") << QStringLiteral("order by hybm,txm,ppgg,dw");
+        break;
+    case Grouping::Salesperson:
+        q.lines << QStringLiteral("group by jsr,txm,ppgg,dw") << QStringLiteral("order by jsr,txm,ppgg,dw");
+        break;
     }
     return q;
 }

@@ -3,7 +3,9 @@
 // commission, the details of one row, and the figures the charts draw.
 #include "dataset.h"
 #include "dbtestsupport.h"
+#include "schema.h"
 #include "statistics.h"
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace statistics;
@@ -205,6 +207,55 @@ private Q_SLOTS:
         Dataset &xsfx = *m_db->dm()->AQxsfx1;
         open(xsfx, detailsQuery("A01", "商品A", "个", Grouping(grouping), fenzu));
         QCOMPARE(rows(xsfx, {"rq", "hybm", "jsr"}), expected);
+    }
+
+    // Each statement reads its index in group order: no pass over the table, no sort.
+    void plans_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("sort"); // the one sort allowed: of the few result rows
+        QTest::newRow("per goods") << salesQuery({}).text() << "xsfx_goods" << QString();
+        QTest::newRow("per member") << salesQuery({.grouping = Grouping::Member}).text() << "xsfx_member" << QString();
+        QTest::newRow("per salesperson of a name")
+            << salesQuery({.grouping = Grouping::Salesperson, .employee = "张"}).text() << "xsfx_salesperson" << QString();
+        QTest::newRow("commission, a row per salesperson")
+            << commissionQuery({}).text() << "xsfx_salesperson" << "USE TEMP B-TREE FOR ORDER BY";
+    }
+    void plans()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        QFETCH(QString, sort);
+        month(c());
+        QStringList plan;
+        Statement st = c().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        while (st.step()) plan << st.text(3);
+        QVERIFY2(plan.contains(QStringLiteral("SCAN xsfx USING COVERING INDEX ") + index), qPrintable(plan.join(u'/')));
+        const QStringList sorts = plan.filter(QStringLiteral("TEMP B-TREE"));
+        QVERIFY2(sorts == (sort.isEmpty() ? QStringList() : QStringList{sort}), qPrintable(plan.join(u'/')));
+    }
+
+    // A database of the version before these indexes gets them when opened; one that has them
+    // already (made new, or upgraded once) is left as it is.
+    void olderDatabaseGetsTheIndexes()
+    {
+        const QStringList names{"xsfx_goods", "xsfx_member", "xsfx_salesperson"};
+        auto created = [&](const QStringList &statements) {
+            QStringList out;
+            for (const QString &n : names)
+                if (!statements.filter(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + n + u' ').isEmpty()) out << n;
+            return out;
+        };
+        QCOMPARE(created(schema::upgradeStatements(2)), names);
+        QCOMPARE(created(schema::upgradeStatements(3)), QStringList());
+        QCOMPARE(created(schema::createStatements()), names);
+        // Run again over a database that has them: nothing refused.
+        for (const QString &sql : schema::upgradeStatements(2))
+            if (sql.contains(QStringLiteral(" xsfx_"))) c().exec(sql);
+        QCOMPARE(count(c(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'xsfx!_%' ESCAPE '!' AND "
+                                           "name IN ('xsfx_goods', 'xsfx_member', 'xsfx_salesperson')")),
+                 3);
     }
 
     void charts()
