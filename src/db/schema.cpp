@@ -90,6 +90,12 @@ const Index kIndexes[] = {
     {"CREATE INDEX duihuan_rq ON duihuan(rq)"},
     {"CREATE INDEX yhsz_yhmc ON yhsz(yhmc)"},
     {"CREATE INDEX quanxian_yh ON quanxian(yh, qx)"},
+    // The sales statistics per goods, per member and per salesperson (and the commission per
+    // salesperson) read one of these in group order instead of the table and a sort: each holds
+    // every column the statements group, filter or sum.
+    {"CREATE INDEX IF NOT EXISTS xsfx_goods ON xsfx(txm, ppgg, dw, hybm, jsr, rq, sl, je, cbje, maoli)", 3},
+    {"CREATE INDEX IF NOT EXISTS xsfx_member ON xsfx(hybm, txm, ppgg, dw, jsr, rq, sl, je, cbje, maoli)", 3},
+    {"CREATE INDEX IF NOT EXISTS xsfx_salesperson ON xsfx(jsr, txm, ppgg, dw, hybm, rq, sl, je, cbje, maoli)", 3},
 };
 } // namespace
 

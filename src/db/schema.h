@@ -28,7 +28,8 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // The schema version (PRAGMA user_version). Each version adds tables, columns and indexes (their
 // `since`) and may run statements of its own; an older database is brought up to date when opened.
 // 2: the receipt printer's settings in danwei.
-inline constexpr int Version = 2;
+// 3: the sales statistics' indexes on xsfx.
+inline constexpr int Version = 3;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 
