@@ -45,6 +45,9 @@ const std::vector<Table> kTables = {
     {"ckfx", {{"shbj", T}, {"rq", R}, {"lx", T}, {"jsr", T}, {"txm", T}, {"ppgg", T}, {"dw", T},
               {"jg", D}, {"sl", D}, {"je", D}, {"bz", T}}},
     {"cklx", {{"lx", T}}},
+    // Stock corrected by hand: when, by whom, which goods, the stock before and after.
+    {"kctz", {{"rq", R}, {"czy", T}, {"txm", T}, {"ppgg", T}, {"dw", T}, {"ysl", D}, {"yjg", D},
+              {"yje", D}, {"xsl", D}, {"xjg", D}, {"xje", D}}, 4},
     {"cgtj1", {{"txm", T}, {"ppgg", T}, {"dw", T}, {"zsl", D}, {"zje", D}, {"fenzu", T}}},
     {"ysfx", {{"dh", T}, {"rq", R}, {"kdrq", R}, {"hybm", T}, {"hymc", T}, {"qk", D}, {"jsr", T},
               {"bz", T}}},

@@ -29,7 +29,8 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // `since`) and may run statements of its own; an older database is brought up to date when opened.
 // 2: the receipt printer's settings in danwei.
 // 3: the sales statistics' indexes on xsfx.
-inline constexpr int Version = 3;
+// 4: kctz, the log of stock corrections made by hand.
+inline constexpr int Version = 4;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 

@@ -13,6 +13,9 @@ void makeVersion1(const QString &path)
     QVERIFY(c.open(path));
     for (const char *col : {"xpkd", "xpsb", "xpqz", "xpqx"})
         c.exec(QStringLiteral("ALTER TABLE danwei DROP COLUMN ") + QLatin1String(col));
+    // Tables of later versions did not exist yet.
+    for (const schema::Table &t : schema::tables())
+        if (t.since > 1) c.exec(QStringLiteral("DROP TABLE ") + QLatin1String(t.name));
     c.exec(QStringLiteral("UPDATE danwei SET mczc='老店'"));
     c.exec(QStringLiteral("PRAGMA user_version = 1"));
     c.close();
@@ -53,6 +56,26 @@ private Q_SLOTS:
         c.close();
         QVERIFY(c.open(path));
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM danwei")).toInt(), 1);
+    }
+
+    // A database of version 3 gets the stock correction log, empty and ready for rows.
+    void correctionLogAdded()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
+        QVERIFY(createDatabase(path));
+        {
+            Connection c;
+            QVERIFY(c.open(path));
+            c.exec(QStringLiteral("DROP TABLE kctz"));
+            c.exec(QStringLiteral("PRAGMA user_version = 3"));
+        }
+        Connection c;
+        QVERIFY(c.open(path));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(columnsOf(c, QStringLiteral("kctz")).join(u' '), QStringLiteral("id rq czy txm ppgg dw ysl yjg yje xsl xjg xje"));
+        c.exec(QStringLiteral("INSERT INTO kctz (rq, txm, xsl) VALUES ('2026-03-10', '6901', 50000)"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM kctz")).toInt(), 1);
     }
 
     void failedUpgradeLeavesTheOldVersion()
