@@ -1,6 +1,7 @@
 // The other stock-in and stock-out screens, the stock list with its price permission, its
 // correction dialog and its conversion dialog: what the operator sees and what reaches the file;
 // and pictures of them for looking at.
+#include "chooser.h"
 #include "goodstree.h"
 #include "huansuan1.h"
 #include "kcfx1.h"
@@ -176,6 +177,51 @@ private Q_SLOTS:
         QCOMPARE(tableRows(db.conn(), movements::book(k).table), 0);
         QCOMPARE(stockOf(db.conn(), QStringLiteral("6901")), QStringLiteral("5.00 10.00 2.00"));
         d.reset();
+        l->close();
+    }
+
+    // The query by audit state lists only the rows of that state, with their totals; the goods
+    // chooser fills the price with the unit cost, not the purchase price.
+    void queryByStateAndChooser_data()
+    {
+        QTest::addColumn<int>("state"); // 全部, 已审核, 未审核
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("all") << 0 << "3 6";
+        QTest::newRow("audited") << 1 << "1 2";
+        QTest::newRow("un-audited") << 2 << "2 4";
+    }
+    void queryByStateAndChooser()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, totals);
+        TempDb db;
+        seed::goods(db.conn(), {.txm = QStringLiteral("6901"), .ppgg = QStringLiteral("可乐"), .jj = "5.5", .kcjg = "2", .kcsl = "5"});
+        MessageRecorder rec;
+        QPointer<MovementList> l = openList(movements::Kind::Out);
+        std::unique_ptr<MovementDialog> d(dialogOn(l, movements::Kind::Out));
+        ModalDriver pick("Chooser", [](QWidget *w) { static_cast<Chooser *>(w)->choose(); });
+        d->chooseGoods();
+        QVERIFY(pick.acted());
+        QCOMPARE(d->box("txm")->text() + u' ' + d->box("jg")->text(), QStringLiteral("6901 2"));
+        d->box("lx")->setText(QStringLiteral("损耗"));
+        d->box("jsr")->setText(QStringLiteral("张三"));
+        d->box("sl")->setText(QStringLiteral("1"));
+        QVERIFY(d->save());
+        d->box("txm")->setText(QStringLiteral("6901"));
+        d->box("sl")->setText(QStringLiteral("2"));
+        QVERIFY(d->save());
+        d.reset();
+        db.conn().exec(QStringLiteral("UPDATE ckfx SET shbj='未审核' WHERE sl=20000"));
+        ModalDriver q("TFcxrk1", [&](QWidget *w) {
+            auto *qd = static_cast<TFcxrk1 *>(w);
+            QCOMPARE(qd->mode(), QStringLiteral("ckfx"));
+            child<QComboBox>(qd, "shbj")->setCurrentIndex(state);
+            qd->runQuery();
+        });
+        l->run(ListAction::Query);
+        QVERIFY(q.acted());
+        QCOMPARE(l->panel(2) + u' ' + l->panel(4), totals);
+        QVERIFY(rec.messages.empty());
         l->close();
     }
 
