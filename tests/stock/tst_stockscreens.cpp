@@ -37,9 +37,9 @@ public:
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A goods row "txm dw kcsl kcje kcjg" of 可乐 in category 饮料.
-qint64 article(Connection &c, const QString &spec, const QString &lb = QStringLiteral("饮料"))
+qint64 article(Connection &c, const QString &desc, const QString &lb = QStringLiteral("饮料"))
 {
-    const QStringList s = spec.split(u' ');
+    const QStringList s = desc.split(u' ');
     const QByteArray q = s[2].toUtf8(), a = s[3].toUtf8(), p = s[4].toUtf8();
     return seed::goods(c, {.txm = s[0], .ppgg = QStringLiteral("可乐"), .dw = s[1], .lb = lb, .kcjg = p.constData(),
                            .kcsl = q.constData(), .kcje = a.constData()});

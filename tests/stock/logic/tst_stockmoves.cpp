@@ -13,9 +13,9 @@ namespace {
 Decimal d(const QString &t) { return *Decimal::parse(t); }
 
 // A goods row from "txm dw kcsl kcje kcjg".
-qint64 goods(Connection &c, const QString &spec)
+qint64 goods(Connection &c, const QString &desc)
 {
-    const QStringList s = spec.split(u' ');
+    const QStringList s = desc.split(u' ');
     const QByteArray sl = s[2].toUtf8(), je = s[3].toUtf8(), jg = s[4].toUtf8();
     return seed::goods(c, {.txm = s[0], .ppgg = QStringLiteral("可乐"), .dw = s[1], .kcjg = jg.constData(),
                            .kcsl = sl.constData(), .kcje = je.constData()});
@@ -28,9 +28,9 @@ QString stockOf(Connection &c, const QString &txm, const QString &dw = QStringLi
     return st.dec(0).toFixed(2) + u' ' + st.dec(1).toFixed(2) + u' ' + st.dec(2).toFixed(2);
 }
 // A line of "txm price quantity" on 可乐 in 瓶, its amount price × quantity.
-movements::Line line(const QString &spec)
+movements::Line line(const QString &desc)
 {
-    const QStringList s = spec.split(u' ');
+    const QStringList s = desc.split(u' ');
     const Decimal jg = d(s[1]), sl = d(s[2]);
     return {QDate(2026, 3, 10), QStringLiteral("赠送"), QStringLiteral("张三"), s[0], QStringLiteral("可乐"),
             QStringLiteral("瓶"), jg, sl, Decimal::mul2(jg, sl), {}};
