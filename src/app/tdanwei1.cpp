@@ -135,7 +135,7 @@ TFdanwei1::TFdanwei1(QWidget *parent) : QDialog(parent)
     // Enter in the print choice saves, as it always did; the printer's boxes follow it by Tab,
     // and Enter in the device box saves as well.
     keys::installDialogKeys(this, m_print, m_save, m_close)->pressOn(m_device, m_save);
-    setFixedSize(552, 533);
+    setFixedSize(552, 463);
     load();
 }
 

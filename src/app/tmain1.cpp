@@ -245,6 +245,17 @@ bool TFmain1::activateIfOpen(QWidget *w)
     return true;
 }
 
+QWidget *TFmain1::openMenuChild(const QString &className)
+{
+    // With the menu's own title, into the same variable the menu uses: one window of each kind.
+    for (const MenuEntry &e : kMenu) {
+        if (e.act != Act::Child || QLatin1String(e.screen) != className) continue;
+        openScreen(className, QString::fromUtf16(e.title), true);
+        return m_children.value(className);
+    }
+    return nullptr;
+}
+
 void TFmain1::openScreen(const QString &className, const QString &title, bool child)
 {
     guarded([&] {

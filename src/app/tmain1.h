@@ -24,6 +24,7 @@ public:
     QWidget *mainWindow() override { return this; }
     void showChild(QWidget *w) override;
     bool activateIfOpen(QWidget *w) override;
+    QWidget *openMenuChild(const QString &className) override;
 
     QAction *entry(const QString &component) const { return m_actions.value(component); }
     // Runs a menu entry as if the operator had chosen it (nothing when it is disabled).

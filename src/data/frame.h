@@ -16,6 +16,9 @@ public:
     virtual void showChild(QWidget *w) = 0;   // shows a child window inside the main window
     // Brings the window held by the variable to the front; false when the caller must create it.
     virtual bool activateIfOpen(QWidget *w) = 0;
+    // The child window the menu opens for this class (a list another screen drills into): the
+    // open one brought to the front, or a new one. Nothing when the frame cannot open it.
+    virtual QWidget *openMenuChild(const QString &className) { return nullptr; }
 };
 Frame *frame();
 void setFrame(Frame *f);

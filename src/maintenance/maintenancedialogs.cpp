@@ -19,7 +19,7 @@
 namespace {
 const QString kBakFilter = QStringLiteral("数据备份文件（*.bak）(*.bak)");
 
-QString programFolder() { return QCoreApplication::applicationDirPath(); }
+QString programFolder() { return TDM1::dataFolder(); } // beside the program, or the installed program's data folder
 QString backupFolder() { return maintenance::backupFolder(programFolder()); }
 
 QPushButton *button(QDialog *d, const char *name, const QString &caption)

@@ -400,6 +400,8 @@ void TFxstj1::onDetails()
     TFxsfx1 *details = nullptr;
     for (QWidget *w : QApplication::allWidgets())
         if (auto *f = qobject_cast<TFxsfx1 *>(w); f && f->isVisible()) details = f;
+    // The window the menu would open, so that the menu then finds it open.
+    if (!details && frame()) details = qobject_cast<TFxsfx1 *>(frame()->openMenuChild(QStringLiteral("TFxsfx1")));
     if (details) {
         if (!frame() || !frame()->activateIfOpen(details)) details->raise();
     } else {

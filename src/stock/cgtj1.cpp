@@ -139,6 +139,8 @@ void TFcgtj1::onDetails()
                                                            m_shown == Grouping::None ? QString() : ds->text(QStringLiteral("fenzu")));
     TFcgfx1 *list = TFcgfx1::current();
     if (list && frame()) frame()->activateIfOpen(list);
+    // The list the menu would open, so that the menu then finds it open.
+    if (!list && frame()) list = qobject_cast<TFcgfx1 *>(frame()->openMenuChild(QStringLiteral("TFcgfx1")));
     if (!list) {
         QWidget *w = screens::create(QStringLiteral("TFcgfx1"), nullptr);
         list = qobject_cast<TFcgfx1 *>(w);

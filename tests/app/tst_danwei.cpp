@@ -82,7 +82,7 @@ private Q_SLOTS:
         MessageRecorder rec;
         TFdanwei1 d;
         QCOMPARE(d.windowTitle(), QStringLiteral("填写店铺信息"));
-        QCOMPARE(d.size(), QSize(552, 533)); // with the receipt printer group
+        QCOMPARE(d.size(), QSize(552, 463)); // with the receipt printer group
         d.show();
         const char *columns[] = {nullptr, "mczc", "mcdy", "lxr", "dh", "cz", "dz", "bz1", "bz2", "dybz1", "dybz3", "dybz2", "dybz4"};
         for (int i = 1; i <= 12; ++i) edit(&d, i)->setText(QStringLiteral(" 值%1 ").arg(i));

@@ -191,6 +191,17 @@ private Q_SLOTS:
         QVERIFY(!w.openChild(QStringLiteral("TFsp1")));
         w.runEntry(QStringLiteral("N201"));
         QVERIFY(w.openChild(QStringLiteral("TFsp1")));
+        // A screen drilling into a list opens it as the menu does: the menu then finds it open.
+        Frame &f = w;
+        QWidget *drilled = f.openMenuChild(QStringLiteral("TFsp1"));
+        QCOMPARE(drilled, w.openChild(QStringLiteral("TFsp1")));
+        QWidget *sales = f.openMenuChild(QStringLiteral("TFxsfx1"));
+        QVERIFY(sales);
+        QCOMPARE(sales->windowTitle(), QStringLiteral("销售明细表"));
+        w.runEntry(QStringLiteral("N402"));
+        QCOMPARE(w.openChild(QStringLiteral("TFxsfx1")), sales);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QVERIFY(!f.openMenuChild(QStringLiteral("TFdanwei1"))); // a dialog, not a child window
     }
 
     void diagramRunsOnlyEnabledEntries()
