@@ -3,16 +3,12 @@
 // and one type list, each configured twice by the book they work on (tables, texts, selection
 // modes, the direction of the posting).
 #include "codelist.h"
+#include "lineentry.h"
 #include "listwindow.h"
 #include "movements.h"
 #include "querydialog.h"
 #include "recorddialog.h"
 #include <QDialog>
-
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // What differs between the two books.
 struct MovementTexts {
@@ -53,46 +49,14 @@ public:
     explicit TFckfx1(QWidget *parent = nullptr);
 };
 
-// The line dialog "新增其他入库" / "修改其他入库" (and its stock-out twin): the row stored in the
-// list's dataset and posted in one transaction. In "新增" it stays open and keeps date, type and
-// handler for the next line.
-class MovementDialog : public QDialog {
+// The line dialog "新增其他入库" / "修改其他入库" (and its stock-out twin): the line-entry dialog
+// with the book's type as its first box, the unit cost as the default price, posted in the
+// book's direction.
+class MovementDialog : public LineEntryDialog {
     Q_OBJECT
 public:
     MovementDialog(const MovementTexts &t, QWidget *parent);
-    void startAdd();
-    void startChange(); // from the list's current row
-    bool adding() const;
-    bool save();
-    void recompute();
-    void chooseType();
-    void chooseHandler();
-    void chooseGoods();
-    QLineEdit *box(const char *name) const;
-    QDateEdit *dateBox() const { return m_rq; }
-    QPushButton *saveButton() const { return m_save; }
-
-Q_SIGNALS:
-    void saved();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *obj, QEvent *e) override;
-
-private:
-    void lookUpBarcode();
-    void clearAfterAdd();
-    bool refuse(const QString &text, QWidget *focus);
-    void focusBox(QWidget *w);
-    void choose(const QString &screen, const std::function<void(const Dataset &)> &fill, bool goods = false);
-
-    const MovementTexts &m_t;
-    QLabel *m_st1 = nullptr;
-    QDateEdit *m_rq = nullptr;
-    QLineEdit *m_lx = nullptr, *m_jsr = nullptr, *m_txm = nullptr, *m_ppgg = nullptr, *m_jg = nullptr, *m_sl = nullptr,
-              *m_dw = nullptr, *m_je = nullptr, *m_bz = nullptr;
-    QPushButton *m_save = nullptr, *m_close = nullptr;
-    bool m_lookup = true;
+    void chooseType() { chooseFirst(); }
 };
 
 class TFtjrk1 : public MovementDialog {
