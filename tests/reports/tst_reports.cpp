@@ -427,7 +427,9 @@ private Q_SLOTS:
     void previewWhileProducing()
     {
         TempDb db;
-        addBills(db.conn(), QStringLiteral("ysfx"), 12000);
+        // Long enough that producing it takes many slices of the event loop even on a fast,
+        // quiet machine (12,000 rows were once done after two turns).
+        addBills(db.conn(), QStringLiteral("ysfx"), 40000);
         openAll(DM1->AQysfx1, QStringLiteral("ysfx"));
         ReportForm *f = prepareList(nullptr, listPrintJob(QStringLiteral("TFysfx1")));
         ReportRun reference(*f);
