@@ -1,4 +1,6 @@
 #include "chooser.h"
+#include "codelist.h"
+#include "frame.h"
 #include "dataset.h"
 #include "gridbehaviour.h"
 #include "guard.h"
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 Chooser::Chooser(ChooserConfig config, QWidget *parent)
     : QDialog(parent), m_cfg(std::move(config)), m_search(this, m_cfg.search), m_caller(parent)
@@ -94,3 +97,23 @@ bool Chooser::choose()
 }
 
 void Chooser::addNew() { selection::runAddDialog(m_cfg.makeAdd, this); }
+
+bool openChooser(QWidget *caller, const QString &className, const QString &mode, selection::Chosen chosen,
+                 const std::function<void(Chooser &)> &prepare)
+{
+    std::unique_ptr<QWidget> w(screens::create(className, caller));
+    if (auto *c = qobject_cast<Chooser *>(w.get())) {
+        c->setMode(mode, caller);
+        if (prepare) prepare(*c);
+        c->onChosen(std::move(chosen));
+        c->exec();
+        return true;
+    }
+    if (auto *l = qobject_cast<CodeList *>(w.get())) {
+        l->setMode(mode, caller);
+        l->onChosen(std::move(chosen));
+        l->exec();
+        return true;
+    }
+    return false;
+}

@@ -71,3 +71,9 @@ private:
     GridModel *m_model = nullptr;
     QPushButton *m_cha = nullptr, *m_xuan = nullptr, *m_xin = nullptr, *m_guan = nullptr;
 };
+
+// Opens the chooser or code list registered under this class name ("TFkh2", "TFdw1") modally,
+// in the caller's selection mode; `chosen` receives the row chosen. `prepare` may adjust a
+// chooser before it shows (columns hidden or shown for this caller). False when no such screen.
+bool openChooser(QWidget *caller, const QString &className, const QString &mode, selection::Chosen chosen,
+                 const std::function<void(Chooser &)> &prepare = {});

@@ -249,7 +249,7 @@ bool RecordDialog::save()
     if (!checkExtra()) return false;
     Dataset *ds = m_cfg.dataset;
     const bool adding = m_mode == Mode::Add;
-    if (adding) {
+    if (adding && m_cfg.refuseDuplicates) {
         bool dup = false;
         if (!guarded([&] { dup = isDuplicate(); })) return false;
         if (dup) {

@@ -50,6 +50,7 @@ struct RecordConfig {
     Dataset *dataset = nullptr;
     QList<FieldSpec> fields;  // in tab order
     QStringList uniqueFields; // tested when adding; default the first field
+    bool refuseDuplicates = true; // false: records without a key of their own (bills, bookings)
     QString duplicateFocus;   // box focused on a duplicate; default the first box
     QString focusAfterAdd;    // box focused after a save in "新增"; default the first box
     int columns = 1;          // label-and-box pairs per row

@@ -82,20 +82,6 @@ QLineEdit *addBoxBeside(RecordDialog *d, QWidget *anchor, const QString &caption
     return e;
 }
 
-void choose(QWidget *caller, const QString &chooserClass, const QString &mode, std::function<void(const Dataset &)> chosen)
-{
-    std::unique_ptr<QWidget> w(screens::create(chooserClass, caller));
-    if (auto *c = qobject_cast<Chooser *>(w.get())) {
-        c->setMode(mode, caller);
-        c->onChosen(std::move(chosen));
-        c->exec();
-    } else if (auto *l = qobject_cast<CodeList *>(w.get())) {
-        l->setMode(mode, caller);
-        l->onChosen(std::move(chosen));
-        l->exec();
-    }
-}
-
 void onDoubleClick(QWidget *box, std::function<void()> open) { new DoubleClick(box, std::move(open)); }
 
 void enterOrChoose(RecordDialog *d, QWidget *box, std::function<bool()> filled, std::function<void()> open)

@@ -1,6 +1,6 @@
 #pragma once
 // What the finance dialogs share: the date picker at the head of a record dialog, a box placed
-// beside another, the choosers of other folders opened with a typed choice, and the Enter and
+// beside another, and the Enter and
 // double-click rules of boxes filled by a chooser.
 #include "dataset.h"
 #include <QString>
@@ -20,8 +20,6 @@ QDateEdit *addDatePicker(RecordDialog *d, int at = 0);
 void placeBeside(RecordDialog *d, QWidget *anchor, QWidget *w);
 // A read-only box with a caption, beside `anchor`.
 QLineEdit *addBoxBeside(RecordDialog *d, QWidget *anchor, const QString &caption, const QString &name);
-// Opens a chooser of any folder by class name with a selection mode; `chosen` receives the row.
-void choose(QWidget *caller, const QString &chooserClass, const QString &mode, std::function<void(const Dataset &)> chosen);
 // Enter in the box: `filled` true moves on as Tab, otherwise `open` runs; a double-click runs `open`.
 void enterOrChoose(RecordDialog *d, QWidget *box, std::function<bool()> filled, std::function<void()> open);
 // A double-click in the box runs `open`.

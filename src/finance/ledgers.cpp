@@ -1,4 +1,5 @@
 #include "ledgers.h"
+#include "chooser.h"
 #include "dm1.h"
 #include "docnumber.h"
 #include "financedialogs.h"
@@ -125,7 +126,7 @@ LedgerDialog::LedgerDialog(const LedgerScreens &s, QWidget *parent) : RecordDial
     c.titleThing = s.thing;
     c.dataset = DM1->dataset(s.dataset);
     // Bills carry no key that is typed (the number is issued): nothing to test for duplicates.
-    c.uniqueFields = {QStringLiteral("id")};
+    c.refuseDuplicates = false;
     FieldSpec amount{QStringLiteral("qk"), s.amountLabel, QStringLiteral("Edit2"), BoxKind::SignedNumber};
     amount.initial = QStringLiteral("0");
     FieldSpec employee{QStringLiteral("jsr"), QStringLiteral("经办人"), QStringLiteral("Edit3"), BoxKind::ReadOnly};
@@ -190,12 +191,12 @@ LedgerDialog::LedgerDialog(const LedgerScreens &s, QWidget *parent) : RecordDial
 void LedgerDialog::chooseParty()
 {
     if (m_s.member) {
-        financeui::choose(this, QStringLiteral("TFkh2"), m_s.mode, [this](const Dataset &m) {
+        openChooser(this, QStringLiteral("TFkh2"), m_s.mode, [this](const Dataset &m) {
             setBoxText(QStringLiteral("hybm"), m.text(QStringLiteral("bm")));
             focusBox(edit(QStringLiteral("qk")));
         });
     } else {
-        financeui::choose(this, QStringLiteral("TFghs2"), m_s.mode, [this](const Dataset &g) {
+        openChooser(this, QStringLiteral("TFghs2"), m_s.mode, [this](const Dataset &g) {
             setBoxText(QStringLiteral("ghs"), g.text(QStringLiteral("mc")));
             focusBox(edit(QStringLiteral("qk")));
         });
@@ -204,7 +205,7 @@ void LedgerDialog::chooseParty()
 
 void LedgerDialog::chooseEmployee()
 {
-    financeui::choose(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
+    openChooser(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
         setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
         focusBox(edit(QStringLiteral("bz")));
     });

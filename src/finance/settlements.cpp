@@ -1,4 +1,5 @@
 #include "settlements.h"
+#include "chooser.h"
 #include "auditmark.h"
 #include "dm1.h"
 #include "financedialogs.h"
@@ -118,7 +119,7 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
     c.titleThing = s.thing;
     c.dataset = DM1->dataset(s.dataset);
     // One bill may be settled any number of times: nothing to test for duplicates.
-    c.uniqueFields = {QStringLiteral("id")};
+    c.refuseDuplicates = false;
     FieldSpec bill{QStringLiteral("dh"), QStringLiteral("单号"), QStringLiteral("Edit2"), BoxKind::ReadOnly};
     FieldSpec amount{QStringLiteral("je"), s.amountLabel, QStringLiteral("Edit4"), BoxKind::SignedNumber};
     amount.initial = QStringLiteral("0");
@@ -176,7 +177,7 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
 
 void SettlementDialog::chooseEmployee()
 {
-    financeui::choose(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
+    openChooser(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
         setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
         focusBox(edit(QStringLiteral("bz")));
     });
@@ -186,7 +187,7 @@ QStringList SettlementDialog::partyFields() const { return m_s.book->ledger->par
 
 void SettlementDialog::chooseBill()
 {
-    financeui::choose(this, m_s.billChooser, m_s.mode, [this](const Dataset &bill) {
+    openChooser(this, m_s.billChooser, m_s.mode, [this](const Dataset &bill) {
         for (const QString &f : partyFields()) setBoxText(f, bill.text(f));
         setBoxText(QStringLiteral("dh"), bill.text(QStringLiteral("dh")));
         focusBox(edit(QStringLiteral("je")));

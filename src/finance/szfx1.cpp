@@ -1,4 +1,5 @@
 #include "szfx1.h"
+#include "chooser.h"
 #include "dm1.h"
 #include "financedialogs.h"
 #include "financepostings.h"
@@ -60,7 +61,7 @@ TFtjszfx1::TFtjszfx1(QWidget *parent) : RecordDialog([] {
     c.thing = QStringLiteral("其他收支");
     c.titleThing = QStringLiteral("其他收支");
     c.dataset = DM1->AQszfx1;
-    c.uniqueFields = {QStringLiteral("id")}; // bookings have no key of their own
+    c.refuseDuplicates = false; // bookings have no key of their own
     FieldSpec employee{QStringLiteral("jsr"), QStringLiteral("经办人"), QStringLiteral("Edit1"), BoxKind::ReadOnly};
     employee.keepAfterAdd = true;
     FieldSpec category{QStringLiteral("lb"), QStringLiteral("类别"), QStringLiteral("ComboBox1"), BoxKind::Choice};
@@ -88,7 +89,7 @@ TFtjszfx1::TFtjszfx1(QWidget *parent) : RecordDialog([] {
 
 void TFtjszfx1::chooseEmployee()
 {
-    financeui::choose(this, QStringLiteral("TFyg2"), QStringLiteral("tjszfx"), [this](const Dataset &e) {
+    openChooser(this, QStringLiteral("TFyg2"), QStringLiteral("tjszfx"), [this](const Dataset &e) {
         setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
         focusBox(box(QStringLiteral("lb")));
     });
@@ -96,7 +97,7 @@ void TFtjszfx1::chooseEmployee()
 
 void TFtjszfx1::chooseItem()
 {
-    financeui::choose(this, QStringLiteral("TFszxm1"), QStringLiteral("tjszfx"), [this](const Dataset &i) {
+    openChooser(this, QStringLiteral("TFszxm1"), QStringLiteral("tjszfx"), [this](const Dataset &i) {
         setBoxText(QStringLiteral("xm"), i.text(QStringLiteral("xm")));
         focusBox(edit(QStringLiteral("se")));
     });

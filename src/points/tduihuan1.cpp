@@ -328,26 +328,10 @@ void TFtjdui1::recomputePoints()
     Edit9->setText(plain2(points::pointsFor(Decimal::parseOr(Edit8->text()), Decimal::parseOr(Edit7->text()))));
 }
 
-namespace {
-// Opens a chooser of another folder by its class name with this dialog's selection mode.
-void openChooser(QWidget *caller, const char *cls, selection::Chosen chosen)
-{
-    QWidget *w = screens::create(QLatin1String(cls), caller);
-    auto *c = qobject_cast<Chooser *>(w);
-    if (!c) {
-        delete w;
-        return;
-    }
-    c->setMode(QStringLiteral("tjdui"), caller);
-    c->onChosen(std::move(chosen));
-    c->exec();
-    delete c;
-}
-}
 
 void TFtjdui1::chooseMember()
 {
-    openChooser(this, "TFkh2", [this](const Dataset &m) {
+    openChooser(this, QStringLiteral("TFkh2"), QStringLiteral("tjdui"), [this](const Dataset &m) {
         Edit1->setText(m.text(QStringLiteral("bm")));
         Edit3->setFocus();
     });
@@ -355,7 +339,7 @@ void TFtjdui1::chooseMember()
 
 void TFtjdui1::chooseEmployee()
 {
-    openChooser(this, "TFyg2", [this](const Dataset &e) {
+    openChooser(this, QStringLiteral("TFyg2"), QStringLiteral("tjdui"), [this](const Dataset &e) {
         Edit3->setText(e.text(QStringLiteral("xm")));
         Edit4->setFocus();
     });
@@ -366,7 +350,7 @@ void TFtjdui1::chooseGift()
     SAO->setText(QStringLiteral("xuan"));
     // The chosen gift is written as chosen, not looked up again by barcode: gifts may share one.
     bool chosen = false;
-    openChooser(this, "TFzp2", [this, &chosen](const Dataset &g) {
+    openChooser(this, QStringLiteral("TFzp2"), QStringLiteral("tjdui"), [this, &chosen](const Dataset &g) {
         Edit4->setText(g.text(QStringLiteral("txm")));
         Edit5->setText(g.text(QStringLiteral("ppgg")));
         Edit6->setText(g.text(QStringLiteral("dw")));

@@ -1,4 +1,5 @@
 #include "tzp1.h"
+#include "chooser.h"
 #include "codelist.h"
 #include "dm1.h"
 #include "exchange.h"
@@ -127,19 +128,10 @@ bool TFtjzp1::eventFilter(QObject *obj, QEvent *ev)
 
 void TFtjzp1::chooseUnit()
 {
-    QWidget *w = screens::create(QStringLiteral("TFdw1"), this);
-    auto *list = qobject_cast<CodeList *>(w);
-    if (!list) {
-        delete w;
-        return;
-    }
-    list->setMode(QStringLiteral("tjzp"), this);
-    list->onChosen([this](const Dataset &unit) {
+    openChooser(this, QStringLiteral("TFdw1"), QStringLiteral("tjzp"), [this](const Dataset &unit) {
         setBoxText(QStringLiteral("dw"), unit.text(QStringLiteral("dw")));
         focusBox(edit(QStringLiteral("sl")));
     });
-    list->exec();
-    delete list;
 }
 
 bool TFtjzp1::checkExtra()

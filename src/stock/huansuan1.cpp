@@ -149,23 +149,22 @@ void TFxgkc2::recompute()
 
 void TFxgkc2::chooseTarget()
 {
-    std::unique_ptr<QWidget> w(screens::create(QStringLiteral("TFsp2"), this));
-    auto *c = qobject_cast<Chooser *>(w.get());
-    if (!c) return;
-    c->setMode(QStringLiteral("xgkc2"), this);
-    for (const char *f : {"kcjg", "ms"}) {
-        const int col = c->model()->columnOf(QLatin1String(f));
-        if (col >= 0) c->grid()->setColumnHidden(col, true);
-    }
-    const int bz = c->model()->columnOf(QStringLiteral("bz"));
-    if (bz >= 0) c->grid()->setColumnHidden(bz, false);
-    c->onChosen([this](const Dataset &row) {
-        // The choice stands even when its barcode names several goods rows.
-        m_txm2->setText(row.text(QStringLiteral("txm")));
-        m_ppgg2->setText(row.text(QStringLiteral("ppgg")));
-        m_dw2->setText(row.text(QStringLiteral("dw")));
-    });
-    c->exec();
+    openChooser(
+        this, QStringLiteral("TFsp2"), QStringLiteral("xgkc2"),
+        [this](const Dataset &row) {
+            // The choice stands even when its barcode names several goods rows.
+            m_txm2->setText(row.text(QStringLiteral("txm")));
+            m_ppgg2->setText(row.text(QStringLiteral("ppgg")));
+            m_dw2->setText(row.text(QStringLiteral("dw")));
+        },
+        [](Chooser &c) {
+            for (const char *f : {"kcjg", "ms"}) {
+                const int col = c.model()->columnOf(QLatin1String(f));
+                if (col >= 0) c.grid()->setColumnHidden(col, true);
+            }
+            const int bz = c.model()->columnOf(QStringLiteral("bz"));
+            if (bz >= 0) c.grid()->setColumnHidden(bz, false);
+        });
 }
 
 bool TFxgkc2::refuse(const QString &text, QLineEdit *focus)

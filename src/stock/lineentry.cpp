@@ -212,23 +212,14 @@ void LineEntryDialog::recompute()
 
 void LineEntryDialog::choose(const QString &screen, const std::function<void(const Dataset &)> &fill, bool goods)
 {
-    std::unique_ptr<QWidget> w(screens::create(screen, this));
-    if (auto *c = qobject_cast<Chooser *>(w.get())) {
-        c->setMode(m_c.mode, this);
-        if (goods) {
-            // The price the line takes is shown, the other is not.
-            for (const QString &column : {QStringLiteral("jj"), QStringLiteral("kcjg")}) {
-                const int at = c->model()->columnOf(column);
-                if (at >= 0) c->grid()->setColumnHidden(at, column != m_c.priceColumn);
-            }
+    openChooser(this, screen, m_c.mode, fill, [this, goods](Chooser &c) {
+        if (!goods) return;
+        // The price the line takes is shown, the other is not.
+        for (const QString &column : {QStringLiteral("jj"), QStringLiteral("kcjg")}) {
+            const int at = c.model()->columnOf(column);
+            if (at >= 0) c.grid()->setColumnHidden(at, column != m_c.priceColumn);
         }
-        c->onChosen(fill);
-        c->exec();
-    } else if (auto *l = qobject_cast<CodeList *>(w.get())) {
-        l->setMode(m_c.mode, this);
-        l->onChosen(fill);
-        l->exec();
-    }
+    });
 }
 
 void LineEntryDialog::chooseFirst()

@@ -11,6 +11,7 @@ struct Article {
     qint64 id = 0;
     QString txm, ppgg, dw, ztbj; // ztbj: "不打折" for goods sold without discount
     Decimal xj, kcjg, jfjs;      // sale price, unit cost, points base
+    Decimal jj;                  // purchase price
 };
 
 // The article carrying this barcode, when exactly one does: a barcode shared by several

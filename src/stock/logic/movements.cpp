@@ -1,4 +1,5 @@
 #include "movements.h"
+#include "goods.h"
 #include "auditmark.h"
 #include "stockposting.h"
 
@@ -21,11 +22,9 @@ const Book &book(Kind kind)
 
 std::optional<Goods> goodsByBarcode(Connection &c, const QString &txm)
 {
-    Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, kcjg FROM sp WHERE txm=? LIMIT 2"), params(txm));
-    if (!st.step()) return std::nullopt;
-    Goods g{st.text(0), st.text(1), st.text(2), st.dec(3)};
-    if (st.step()) return std::nullopt;
-    return g;
+    const auto a = goods::byBarcode(c, txm);
+    if (!a) return std::nullopt;
+    return Goods{a->txm, a->ppgg, a->dw, a->kcjg};
 }
 
 void post(Connection &c, Kind kind, const Line &line, int sign)

@@ -1,4 +1,5 @@
 #include "purchases.h"
+#include "goods.h"
 #include "auditmark.h"
 #include "stockposting.h"
 
@@ -36,11 +37,9 @@ std::optional<Decimal> amount(Decimal price, Decimal quantity)
 
 std::optional<Goods> goodsByBarcode(Connection &c, const QString &txm)
 {
-    Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, jj FROM sp WHERE txm=? LIMIT 2"), params(txm));
-    if (!st.step()) return std::nullopt;
-    Goods g{st.text(0), st.text(1), st.text(2), st.dec(3)};
-    if (st.step()) return std::nullopt;
-    return g;
+    const auto a = goods::byBarcode(c, txm);
+    if (!a) return std::nullopt;
+    return Goods{a->txm, a->ppgg, a->dw, a->jj};
 }
 
 void post(Connection &c, const Line &line, int direction)
