@@ -1,5 +1,7 @@
 #include "schema.h"
+#include "pinyin.h"
 #include <QSet>
+#include <sqlite3.h>
 
 namespace schema {
 namespace {
@@ -15,7 +17,7 @@ const std::vector<Table> kTables = {
     {"quanxian", {{"yh", T}, {"qx", T}}},
     {"sp", {{"txm", T}, {"lb", T}, {"ppgg", T}, {"dw", T}, {"jj", D}, {"xj", D}, {"kcsl", D},
             {"kcjg", D}, {"kcje", D}, {"slt", D}, {"jet", D}, {"jfjs", D}, {"ms", T}, {"bz", T},
-            {"ztbj", T}}},
+            {"ztbj", T}, {"pym", T, 5, "''"}}},
     {"lb", {{"lb", T}}},
     {"dw", {{"dw", T}}},
     {"ghs", {{"mc", T}, {"lxr", T}, {"lxdh", T}, {"lxdz", T}, {"lxcz", T}, {"yb", T}, {"yhmc", T},
@@ -24,7 +26,7 @@ const std::vector<Table> kTables = {
             {"sfz", T}, {"bz", T}}},
     {"kh", {{"bm", T}, {"mc", T}, {"xb", T}, {"dj", T}, {"zk", D}, {"zjf", D}, {"zxf", D},
             {"zj", T}, {"yb", T}, {"csrq", T}, {"lxdh", T}, {"lxdz", T}, {"bz", T}, {"kkrq", R},
-            {"ztbj", T}}},
+            {"ztbj", T}, {"pym", T, 5, "''"}}},
     {"dj", {{"dj", T}, {"zk", D}}},
     {"xsglz", {{"shbj", T}, {"dh", T}, {"kdrq", R}, {"zhidan", T}, {"rq", R}, {"jsr", T},
                {"hybm", T}, {"hymc", T}, {"bz", T}, {"hjsl", D}, {"hjje", D}, {"bcjf", D}}},
@@ -57,7 +59,8 @@ const std::vector<Table> kTables = {
     {"fkfx", {{"shbj", T}, {"rq", R}, {"dh", T}, {"ghs", T}, {"je", D}, {"jsr", T}, {"bz", T}}},
     {"szfx", {{"rq", R}, {"lb", T}, {"xm", T}, {"se", D}, {"ze", D}, {"jsr", T}, {"bz", T}}},
     {"szxm", {{"lb", T}, {"xm", T}}},
-    {"zp", {{"txm", T}, {"ppgg", T}, {"dw", T}, {"sl", D}, {"jg", D}, {"je", D}, {"jfjs", D}}},
+    {"zp", {{"txm", T}, {"ppgg", T}, {"dw", T}, {"sl", D}, {"jg", D}, {"je", D}, {"jfjs", D},
+            {"pym", T, 5, "''"}}},
     {"duihuan", {{"shbj", T}, {"rq", R}, {"hybm", T}, {"hymc", T}, {"jsr", T}, {"txm", T},
                  {"ppgg", T}, {"dw", T}, {"jfjs", D}, {"sl", D}, {"bcjf", D}, {"bz", T}}},
 };
@@ -99,7 +102,43 @@ const Index kIndexes[] = {
     {"CREATE INDEX IF NOT EXISTS xsfx_goods ON xsfx(txm, ppgg, dw, hybm, jsr, rq, sl, je, cbje, maoli)", 3},
     {"CREATE INDEX IF NOT EXISTS xsfx_member ON xsfx(hybm, txm, ppgg, dw, jsr, rq, sl, je, cbje, maoli)", 3},
     {"CREATE INDEX IF NOT EXISTS xsfx_salesperson ON xsfx(jsr, txm, ppgg, dw, hybm, rq, sl, je, cbje, maoli)", 3},
+    // The search by pinyin initials from their start.
+    {"CREATE INDEX sp_pym ON sp(pym)", 5},
+    {"CREATE INDEX kh_pym ON kh(pym)", 5},
+    {"CREATE INDEX zp_pym ON zp(pym)", 5},
 };
+
+// The pinyin initials pym of goods and gifts (from ppgg) and members (from mc) follow their name
+// whoever writes the row: the dialogs, the postings that create goods, the import.
+const Index kTriggers[] = {
+    {"CREATE TRIGGER sp_pym_add AFTER INSERT ON sp BEGIN "
+     "UPDATE sp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+    {"CREATE TRIGGER sp_pym_change AFTER UPDATE OF ppgg, pym ON sp BEGIN "
+     "UPDATE sp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+    {"CREATE TRIGGER kh_pym_add AFTER INSERT ON kh BEGIN "
+     "UPDATE kh SET pym = pinyin_initials(new.mc) WHERE id = new.id; END", 5},
+    {"CREATE TRIGGER kh_pym_change AFTER UPDATE OF mc, pym ON kh BEGIN "
+     "UPDATE kh SET pym = pinyin_initials(new.mc) WHERE id = new.id; END", 5},
+    {"CREATE TRIGGER zp_pym_add AFTER INSERT ON zp BEGIN "
+     "UPDATE zp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+    {"CREATE TRIGGER zp_pym_change AFTER UPDATE OF ppgg, pym ON zp BEGIN "
+     "UPDATE zp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+};
+
+// pinyin_initials(text), the SQL function of the triggers, on every connection this program opens.
+void pinyinInitialsSql(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray code = pinyin::initials(QString::fromUtf8(text ? text : "")).toUtf8();
+    sqlite3_result_text(ctx, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+}
+int addPinyinInitials(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    return sqlite3_create_function_v2(db, "pinyin_initials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, pinyinInitialsSql, nullptr, nullptr, nullptr);
+}
+// Registered before main(): the schema's unit is part of every program that opens a connection.
+const int kPinyinFunction = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addPinyinInitials));
 } // namespace
 
 const std::vector<Table> &tables() { return kTables; }
@@ -147,6 +186,7 @@ QStringList createStatements()
         out << sql;
     }
     for (const Index &ix : kIndexes) out << QLatin1String(ix.sql);
+    for (const Index &tr : kTriggers) out << QLatin1String(tr.sql);
     return out;
 }
 
@@ -154,8 +194,14 @@ namespace {
 // Statements of a version's own, after its tables, columns and indexes.
 QStringList versionStatements(int version)
 {
-    Q_UNUSED(version);
-    return {};
+    QStringList out;
+    if (version == 5)
+        out << QStringLiteral("UPDATE sp SET pym = pinyin_initials(ppgg)")
+            << QStringLiteral("UPDATE kh SET pym = pinyin_initials(mc)")
+            << QStringLiteral("UPDATE zp SET pym = pinyin_initials(ppgg)");
+    for (const Index &tr : kTriggers)
+        if (tr.since == version) out << QLatin1String(tr.sql);
+    return out;
 }
 }
 

@@ -30,7 +30,8 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // 2: the receipt printer's settings in danwei.
 // 3: the sales statistics' indexes on xsfx.
 // 4: kctz, the log of stock corrections made by hand.
-inline constexpr int Version = 4;
+// 5: pym, the pinyin initials of goods, members and gifts, indexed, kept by triggers.
+inline constexpr int Version = 5;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 
