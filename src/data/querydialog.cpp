@@ -153,7 +153,9 @@ Filter ConditionBoxes::filter() const
         case Condition::Kind::Like: {
             // The text as typed: surrounding blanks are part of what is searched for.
             const QString t = b.edit->text();
-            if (c.always || !t.trimmed().isEmpty()) f.like(c.field, t);
+            if (!c.always && t.trimmed().isEmpty()) break;
+            if (c.initials.isEmpty()) f.like(c.field, t);
+            else f.likeOrInitials(c.field, c.initials, t);
             break;
         }
         case Condition::Kind::Choice:

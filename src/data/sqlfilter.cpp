@@ -1,5 +1,6 @@
 #include "sqlfilter.h"
 #include "dataset.h"
+#include "pinyin.h"
 
 QString Filter::param(const QVariant &value)
 {
@@ -37,6 +38,18 @@ void Filter::dateRange(const QString &field, const QDate &from, const QDate &to)
 }
 
 void Filter::raw(const QString &condition) { m_lines << prefix() + condition; }
+
+void Filter::likeOrInitials(const QString &field, const QString &initialsField, const QString &text)
+{
+    if (!pinyin::isInitialsSearch(text)) {
+        like(field, text);
+        return;
+    }
+    const QString name = param(QString(u'%' + text + u'%'));
+    const QString code = param(QString(text.toLower() + u'%'));
+    m_lines << prefix() + u'(' + field + QStringLiteral(" like ") + name + QStringLiteral(" or ") + initialsField
+            + QStringLiteral(" like ") + code + u')';
+}
 
 void Filter::addTo(Dataset &ds) const
 {

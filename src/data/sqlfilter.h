@@ -20,6 +20,9 @@ public:
     void dateRange(const QString &field, const QDate &from, const QDate &to);
     // A condition without values, as written ("kcsl>0").
     void raw(const QString &condition);
+    // As like(), and for a text that may be pinyin initials ("kkkl") also "<initialsField> like
+    // 'text%'": the name contains the text or its initials begin with it.
+    void likeOrInitials(const QString &field, const QString &initialsField, const QString &text);
 
     bool isEmpty() const { return m_lines.isEmpty(); }
     const QStringList &lines() const { return m_lines; }

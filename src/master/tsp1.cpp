@@ -73,7 +73,8 @@ ChooserConfig chooserConfig(QList<GridColumn> cols)
     c.thing = QStringLiteral("商品");
     c.dataset = DM1->AQsp1;
     c.columns = std::move(cols);
-    c.search = {Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true),
+    c.search = {Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true)
+                    .withInitials(QStringLiteral("pym")),
                 Condition::like(QStringLiteral("商品条码"), QStringLiteral("Edit3"), QStringLiteral("txm"), true)};
     c.makeAdd = selection::addDialog<TFtjsp1>();
     c.size = QSize(900, 520);
@@ -260,7 +261,8 @@ TFcxsp1::TFcxsp1(QWidget *parent, const QString &mode) : QueryDialog([&] {
             }
         });
     c.conditions = {Condition::like(QStringLiteral("商品条码"), QStringLiteral("Edit1"), QStringLiteral("txm"), true),
-                    Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true),
+                    Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true)
+                        .withInitials(QStringLiteral("pym")),
                     Condition::like(QStringLiteral("商品类别"), QStringLiteral("Edit3"), QStringLiteral("lb"), true),
                     stock};
     return c;

@@ -164,7 +164,9 @@ TFcxzp1::TFcxzp1(QWidget *parent) : QueryDialog([] {
             if (index >= 1 && index <= 3) f.compare(QStringLiteral("sl"), QLatin1String(ops[index]), QVariant::fromValue(Decimal()));
         });
     c.conditions = {Condition::like(QStringLiteral("条码"), QStringLiteral("Edit1"), QStringLiteral("txm"), true),
-                    Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true), stock};
+                    Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true)
+                        .withInitials(QStringLiteral("pym")),
+                    stock};
     return c;
 }(), parent)
 {
@@ -182,7 +184,8 @@ TFzp2::TFzp2(QWidget *parent) : Chooser([] {
                  gridColumn("dw", "单位", 50, ColumnKind::Centred), gridColumn("sl", "库存数量", 80, ColumnKind::Number),
                  gridColumn("jfjs", "所需积分", 80, ColumnKind::Number)};
     c.search = {Condition::like(QStringLiteral("条码"), QStringLiteral("Edit1"), QStringLiteral("txm"), true),
-                Condition::like(QStringLiteral("品名"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true)};
+                Condition::like(QStringLiteral("品名"), QStringLiteral("Edit2"), QStringLiteral("ppgg"), true)
+                    .withInitials(QStringLiteral("pym"))};
     c.makeAdd = selection::addDialog<TFtjzp1>();
     return c;
 }(), parent)

@@ -180,7 +180,8 @@ TFcxkh1::TFcxkh1(QWidget *parent) : QueryDialog([] {
         });
     c.conditions = {range,
                     Condition::like(QStringLiteral("卡　号"), QStringLiteral("Edit1"), QStringLiteral("bm"), true),
-                    Condition::like(QStringLiteral("姓　名"), QStringLiteral("Edit2"), QStringLiteral("mc"), true),
+                    Condition::like(QStringLiteral("姓　名"), QStringLiteral("Edit2"), QStringLiteral("mc"), true)
+                        .withInitials(QStringLiteral("pym")),
                     birthday,
                     status,
                     Condition::like(QStringLiteral("电　　话"), QStringLiteral("Edit3"), QStringLiteral("lxdh")),
@@ -200,7 +201,8 @@ TFkh2::TFkh2(QWidget *parent) : Chooser([] {
     c.dataset = DM1->AQkh1;
     c.columns = members::columns();
     c.search = {Condition::like(QStringLiteral("会员卡号"), QStringLiteral("Edit1"), QStringLiteral("bm"), true),
-                Condition::like(QStringLiteral("会员姓名"), QStringLiteral("Edit2"), QStringLiteral("mc"), true)};
+                Condition::like(QStringLiteral("会员姓名"), QStringLiteral("Edit2"), QStringLiteral("mc"), true)
+                    .withInitials(QStringLiteral("pym"))};
     c.makeAdd = selection::addDialog<TFtjkh1>();
     c.size = QSize(900, 500);
     return c;
