@@ -1,5 +1,6 @@
 #include "xlsxexport.h"
 #include "dataset.h"
+#include "decimal.h"
 #include "gridmodel.h"
 #include "messages.h"
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
@@ -74,6 +76,18 @@ QString exportDirectory()
 void setExportDirectory(const QString &dir) { g_dir = dir; }
 void setOpener(Opener opener) { g_opener = std::move(opener); }
 
+QString sheetNameFor(const QString &title)
+{
+    static const QString bad = QStringLiteral("[]:*?/\\");
+    QString name = title.trimmed();
+    for (QChar &c : name)
+        if (bad.contains(c) || c.unicode() < 32) c = u'_';
+    while (name.startsWith(u'\'')) name.remove(0, 1);
+    name = name.left(31);
+    while (name.endsWith(u'\'')) name.chop(1);
+    return name;
+}
+
 QList<Column> gridColumns(const QTableView *grid)
 {
     QList<Column> out;
@@ -81,13 +95,16 @@ QList<Column> gridColumns(const QTableView *grid)
     if (!m) return out;
     for (int i = 0; i < m->columns().size(); ++i) {
         const GridColumn &c = m->columns().at(i);
-        out << Column{c.title, c.field, c.visible && !grid->isColumnHidden(i)};
+        const bool shown = c.visible && !grid->isColumnHidden(i);
+        // The grid's number kinds are right-aligned; codes are centred or left-aligned text.
+        const bool number = c.decimals >= 0 || (c.align & Qt::AlignRight);
+        out << Column{c.title, c.field, shown, number, c.decimals, shown ? grid->columnWidth(i) : 0};
     }
     return out;
 }
 
 Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column> &columns,
-                     const std::function<bool(int)> &progress, QString *error)
+                     const std::function<bool(int)> &progress, QString *error, const QString &sheetName)
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook_options opts{};
@@ -99,34 +116,72 @@ Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column>
         if (error) *error = QStringLiteral("cannot create the workbook");
         return Result::Failed;
     }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    const QByteArray sheet = sheetNameFor(sheetName).toUtf8();
+    lxw_worksheet *ws = workbook_add_worksheet(wb, sheet.isEmpty() ? nullptr : sheet.constData());
+    if (!ws) ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *text = workbook_add_format(wb);
     format_set_num_format(text, "@");
+    lxw_format *header = workbook_add_format(wb);
+    format_set_num_format(header, "@");
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    lxw_format *general = workbook_add_format(wb);
     Result result = Result::Written;
     lxw_error err = LXW_NO_ERROR;
 
     // Sheet column n is grid column n, counted over hidden columns too.
-    std::vector<int> fieldOf(size_t(columns.size()), -1);
-    std::vector<lxw_col_t> used;
+    struct Out {
+        lxw_col_t col;
+        int field;
+        bool number;
+        lxw_format *format;
+    };
+    std::vector<Out> used;
+    QHash<int, lxw_format *> fixed; // decimals -> "0.00" and the like
     for (int c = 0; c < columns.size(); ++c) {
-        if (!columns[c].visible) continue;
-        fieldOf[size_t(c)] = ds.isOpen() ? ds.fieldIndex(columns[c].field) : -1;
-        used.push_back(lxw_col_t(c));
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 12, text);
+        const Column &col = columns[c];
+        if (!col.visible) continue;
+        const int f = ds.isOpen() ? ds.fieldIndex(col.field) : -1;
+        // A number only where the grid shows a number and the field holds one: codes stored as
+        // text stay text whatever their column looks like.
+        const bool number = col.number && f >= 0 && ds.fieldKind(f) != Dataset::Kind::Text;
+        lxw_format *format = text;
+        if (number && col.decimals >= 0) {
+            lxw_format *&fmt = fixed[col.decimals];
+            if (!fmt) {
+                fmt = workbook_add_format(wb);
+                const QByteArray code = col.decimals > 0 ? "0." + QByteArray(col.decimals, '0') : QByteArray("0");
+                format_set_num_format(fmt, code.constData());
+            }
+            format = fmt;
+        } else if (number) {
+            format = general;
+        }
+        used.push_back(Out{lxw_col_t(c), f, number, format});
+        if (col.width > 0) worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(col.width), format);
+        else worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 12, format);
     }
-    for (lxw_col_t c : used) {
-        const QByteArray t = columns[int(c)].title.toUtf8();
-        if ((err = worksheet_write_string(ws, 0, c, t.constData(), text)) != LXW_NO_ERROR) break;
+    worksheet_freeze_panes(ws, 1, 0);
+    for (const Out &o : used) {
+        const QByteArray t = columns[int(o.col)].title.toUtf8();
+        if ((err = worksheet_write_string(ws, 0, o.col, t.constData(), header)) != LXW_NO_ERROR) break;
     }
     const int rows = ds.isOpen() ? ds.recordCount() : 0;
     QByteArray cell;
     for (int r = 0; r < rows && err == LXW_NO_ERROR; ++r) {
-        for (lxw_col_t c : used) {
-            const int f = fieldOf[size_t(c)];
-            if (f < 0) continue;
-            cell = ds.textAt(r, f).trimmed().toUtf8();
+        for (const Out &o : used) {
+            if (o.field < 0 || ds.isNullAt(r, o.field)) continue;
+            if (o.number) {
+                // Exact to the ten-thousandth: the spreadsheet keeps the value, its format the look.
+                const double v = ds.fieldKind(o.field) == Dataset::Kind::Int
+                                     ? ds.textAt(r, o.field).toDouble()
+                                     : double(ds.decAt(r, o.field).raw()) / double(Decimal::Scale);
+                if ((err = worksheet_write_number(ws, lxw_row_t(r + 1), o.col, v, o.format)) != LXW_NO_ERROR) break;
+                continue;
+            }
+            cell = ds.textAt(r, o.field).trimmed().toUtf8();
             if (cell.isEmpty()) continue;
-            if ((err = worksheet_write_string(ws, lxw_row_t(r + 1), c, cell.constData(), text)) != LXW_NO_ERROR) break;
+            if ((err = worksheet_write_string(ws, lxw_row_t(r + 1), o.col, cell.constData(), text)) != LXW_NO_ERROR) break;
         }
         if (err == LXW_NO_ERROR && progress && !progress(r + 1)) {
             result = Result::Cancelled;
@@ -176,10 +231,16 @@ QString exportGrid(QWidget *parent, QTableView *grid, const QString &name)
         return !progress.wasCanceled();
     };
     QString error;
-    const Result r = writeWorkbook(path, *ds, gridColumns(grid), step, &error);
+    const Result r = writeWorkbook(path, *ds, gridColumns(grid), step, &error, name);
     progress.close();
     if (r == Result::Failed) {
         msg::info(parent, QStringLiteral("数据导出失败！"));
+        return {};
+    }
+    if (r == Result::Cancelled) {
+        // Part of a list would pass for the whole of it: nothing is kept.
+        QFile::remove(path);
+        msg::info(parent, QStringLiteral("导出已取消，没有保存文件。"));
         return {};
     }
     const Opener open = g_opener ? g_opener : Opener(defaultOpener);

@@ -1,9 +1,13 @@
 #pragma once
-// Export of a grid to a spreadsheet ("导出"): an .xlsx workbook with the grid's titles in row 1
-// and one row per record, every used column formatted as text ("@") so that barcodes keep
-// their leading zeros, a hidden grid column leaving its sheet column empty, cell texts trimmed.
-// Written row by row with a progress dialog (which may cancel), then opened with the desktop's
-// spreadsheet program; when none opens it, the operator is told where the file is.
+// Export of a grid to a spreadsheet ("导出"): an .xlsx workbook on one sheet named after the list,
+// the grid's titles in a bold frozen row 1 and one row per record. Number columns of the grid
+// (quantities, prices, amounts) are numbers in the grid's format ("0.00" for money), so that a
+// sum over them works; every other column (codes such as barcodes, card numbers, postcodes,
+// identity numbers, and text) is text ("@") so that leading zeros stay. Sheet columns are as
+// wide as the grid's; a hidden grid column leaves its sheet column empty; texts are trimmed.
+// Written row by row with a progress dialog; a cancelled export is removed and said so. The
+// workbook is then opened with the desktop's spreadsheet program; when none opens it, the
+// operator is told where the file is.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -17,16 +21,24 @@ struct Column {
     QString title;
     QString field;
     bool visible = true;
+    bool number = false; // a number column of the grid: numeric fields are written as numbers
+    int decimals = -1;   // the grid's fixed decimals (money: 2); -1: as many as the value has
+    int width = 0;       // pixels on the grid; 0: the sheet's default
 };
 
 enum class Result { Written, Cancelled, Failed };
 
 // Writes the workbook. progress(rows written so far) is asked after every record; false
 // cancels (the rows written so far stay in the file). The dataset's current record is kept.
+// sheetName names the sheet (cut to what a sheet name may hold); empty: the default name.
 Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column> &columns,
-                     const std::function<bool(int)> &progress = {}, QString *error = nullptr);
+                     const std::function<bool(int)> &progress = {}, QString *error = nullptr,
+                     const QString &sheetName = {});
 
-// The grid's columns in grid order, hidden ones included (as hidden).
+// A sheet name from a list's title: at most 31 characters, none of []:*?/\.
+QString sheetNameFor(const QString &title);
+
+// The grid's columns in grid order, hidden ones included (as hidden), with their kind and width.
 QList<Column> gridColumns(const QTableView *grid);
 
 // "导出" of a list window: the guard message when the dataset is closed, the workbook written

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +31,16 @@ using namespace rpt;
 namespace {
 QPointer<TFdyPreview1> g_startup;
 std::function<void(TFdyPreview1 *)> g_observer;
+TFdyPreview1::PrinterSetup g_setup;
+
+// The pages a print sends: the range chosen in the printer's set-up, else all of them.
+int chosenPages(const QPrinter *printer, int all)
+{
+    if (!printer || printer->printRange() != QPrinter::PageRange || printer->fromPage() <= 0) return all;
+    const int from = printer->fromPage();
+    const int to = std::min(all, std::max(printer->toPage(), from));
+    return std::max(0, to - from + 1);
+}
 constexpr int kSliceMs = 15; // page production per turn of the event loop
 }
 
@@ -240,19 +251,6 @@ void TFdyPreview1::produceSome()
     }
 }
 
-void TFdyPreview1::finishProduction()
-{
-    while (m_run && !m_run->finished()) {
-        QElapsedTimer t;
-        t.start();
-        while (!m_run->finished() && t.elapsed() < kSliceMs) m_run->produceNext();
-        m_progress->setValue(m_run->finished() ? m_progress->maximum() : m_run->recordsDone());
-        updateStatus();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    m_timer.stop();
-}
-
 void TFdyPreview1::showPage(int n)
 {
     if (!m_run || m_run->pageCount() == 0) return;
@@ -349,18 +347,31 @@ void TFdyPreview1::setBusy(bool busy)
     for (QToolButton *b : std::as_const(m_buttons)) b->setEnabled(!busy);
 }
 
+void TFdyPreview1::setPrinterSetup(PrinterSetup setup) { g_setup = std::move(setup); }
+
 void TFdyPreview1::setupPrinter()
 {
     if (m_busy) return;
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    if (!g_setup && QPrinterInfo::availablePrinters().isEmpty()) {
         msg::warning(this, QStringLiteral("找不到打印机，请安装打印机！"));
         return;
     }
     if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (m_run) setUpPrinter(*m_printer, m_run->pageLayout());
-    QPrintDialog dlg(m_printer.get(), this);
-    dlg.setWindowTitle(QStringLiteral("打印设置"));
-    if (dlg.exec() == QDialog::Accepted) m_printerChosen = true;
+    m_printer->setDocName(reportName());
+    bool accepted = false;
+    if (g_setup) {
+        accepted = g_setup(*m_printer, this);
+    } else {
+        QPrintDialog dlg(m_printer.get(), this);
+        dlg.setWindowTitle(QStringLiteral("打印设置"));
+        accepted = dlg.exec() == QDialog::Accepted;
+    }
+    if (!accepted) return;
+    // The set-up's own button prints, with what was chosen there.
+    m_printerChosen = true;
+    if (!confirmPages(m_printer.get())) return;
+    if (!printTo(*m_printer) && !m_cancelled) msg::warning(this, QStringLiteral("打印失败！"));
 }
 
 QString TFdyPreview1::askPdfPath()
@@ -381,18 +392,70 @@ QString TFdyPreview1::askPdfPath()
     return dlg.selectedFiles().constFirst();
 }
 
+QString TFdyPreview1::reportName() const
+{
+    const QString title = m_form ? m_form->text(QStringLiteral("QRLdw")) : QString();
+    return title.isEmpty() ? windowTitle() : title;
+}
+
+bool TFdyPreview1::produceForPrint(QProgressDialog &progress)
+{
+    if (!m_run) return false;
+    progress.setLabelText(QStringLiteral("正在生成报表页……"));
+    progress.setRange(0, std::max(1, m_run->recordCount()));
+    while (!m_run->finished()) {
+        QElapsedTimer t;
+        t.start();
+        while (!m_run->finished() && t.elapsed() < kSliceMs) m_run->produceNext();
+        progress.setValue(m_run->finished() ? progress.maximum() : m_run->recordsDone());
+        m_progress->setValue(m_run->finished() ? m_progress->maximum() : m_run->recordsDone());
+        updateStatus();
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled()) return false;
+    }
+    m_timer.stop();
+    Q_EMIT productionFinished();
+    return true;
+}
+
+bool TFdyPreview1::confirmPages(QPrinter *printer)
+{
+    if (!m_run) return false;
+    // The count needs every page; producing a long report shows its own progress.
+    if (!m_run->finished()) {
+        setBusy(true);
+        QProgressDialog progress(this);
+        progress.setObjectName(QStringLiteral("PrintProgress1"));
+        progress.setWindowTitle(QStringLiteral("打印"));
+        progress.setCancelButtonText(QStringLiteral("取消"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        progress.setAutoReset(false);
+        const bool done = produceForPrint(progress);
+        setBusy(false);
+        if (!done) return false;
+    }
+    const int pages = chosenPages(printer, m_run->pageCount());
+    if (pages <= kAskAbovePages) return true;
+    return msg::confirm(this, QStringLiteral("本报表共%1页，确定要打印么？").arg(pages));
+}
+
 void TFdyPreview1::printAll()
 {
     if (m_busy || !m_run) return;
     // A shop without a printer keeps its reports as PDF files.
     if (!m_printerChosen && QPrinterInfo::availablePrinters().isEmpty()) {
+        if (!confirmPages(nullptr)) return;
         const QString path = askPdfPath();
         if (path.isEmpty()) return;
-        if (!printToPdf(path)) msg::warning(this, QStringLiteral("打印失败：") + QDir::toNativeSeparators(path));
+        if (printToPdf(path)) return;
+        if (m_cancelled) msg::info(this, QStringLiteral("打印已取消，PDF文件未保存。"));
+        else msg::warning(this, QStringLiteral("打印失败：") + QDir::toNativeSeparators(path));
         return;
     }
     if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!printTo(*m_printer)) msg::warning(this, QStringLiteral("打印失败！"));
+    if (!confirmPages(m_printer.get())) return;
+    if (!printTo(*m_printer) && !m_cancelled) msg::warning(this, QStringLiteral("打印失败！"));
 }
 
 bool TFdyPreview1::printToPdf(const QString &path)
@@ -400,27 +463,54 @@ bool TFdyPreview1::printToPdf(const QString &path)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    printer.setCreator(QStringLiteral("朗森柜台星通用行业版"));
-    printer.setDocName(m_form ? m_form->text(QStringLiteral("QRLdw")) : windowTitle());
     return printTo(printer);
 }
 
 bool TFdyPreview1::printTo(QPrinter &printer)
 {
+    m_cancelled = false;
     if (!m_run || m_busy) return false;
     setBusy(true);
-    finishProduction();
-    m_progress->setRange(0, std::max(1, m_run->pageCount()));
+    // The job (and a PDF's document title) is named after the report.
+    printer.setDocName(reportName());
+    printer.setCreator(QStringLiteral("朗森柜台星通用行业版"));
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("PrintProgress1"));
+    progress.setWindowTitle(QStringLiteral("打印"));
+    progress.setCancelButtonText(QStringLiteral("取消"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    if (!produceForPrint(progress)) {
+        m_cancelled = true;
+        setBusy(false);
+        return false;
+    }
+    const int total = std::max(1, chosenPages(&printer, m_run->pageCount()));
+    progress.setLabelText(QStringLiteral("正在打印：%1").arg(reportName()));
+    progress.setRange(0, total);
+    progress.setValue(0);
+    m_progress->setRange(0, total);
     m_progress->setValue(0);
-    const bool ok = printRun(printer, *m_run, [this](int printed) {
-        m_progress->setValue(printed);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
+    bool cancelled = false;
+    const bool ok = printRun(
+        printer, *m_run,
+        [&](int printed) {
+            m_progress->setValue(printed);
+            progress.setLabelText(QStringLiteral("正在打印：%1\n第 %2 页 共 %3 页").arg(reportName()).arg(printed).arg(total));
+            progress.setValue(printed);
+            Q_EMIT pagesPrinted(printed, total);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        },
+        &cancelled);
+    progress.close();
+    m_cancelled = cancelled;
     m_progress->setValue(m_progress->maximum());
     updateStatus();
     setBusy(false);
-    return ok;
+    return ok && !cancelled;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,13 +66,26 @@ public:
     void setupPrinter();
     void printAll();
     void setZoom(Zoom z);
-    // Prints every page on the printer (producing those still missing); false when it fails.
+    // Prints every page on the printer (producing those still missing) with a progress window
+    // whose "取消" stops the job; the job carries the report's title. False when it fails or
+    // was cancelled (cancelled() tells which).
     bool printTo(QPrinter &printer);
     bool printToPdf(const QString &path);
+    bool cancelled() const { return m_cancelled; }
+    // The report's title: the shop's print header and the list's title.
+    QString reportName() const;
+    // A report longer than this asks before "打印" sends it.
+    static constexpr int kAskAbovePages = 50;
+
+    // The printer set-up behind "设置": accepting it ("打印(P)") prints. The default is the
+    // system's print dialog, or the no-printer message; tests replace it (empty: the default).
+    using PrinterSetup = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    static void setPrinterSetup(PrinterSetup setup);
 
 Q_SIGNALS:
     void pagesProduced(int count);
     void productionFinished();
+    void pagesPrinted(int printed, int total);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -83,12 +96,15 @@ protected:
 
 private:
     void produceSome();
-    void finishProduction();
     void showPage(int n);
     void updateStatus();
     void applyZoom();
     QString askPdfPath();
     void setBusy(bool busy);
+    // Produces the pages still missing under the progress window; false when cancelled there.
+    bool produceForPrint(class QProgressDialog &progress);
+    // The page-count question above kAskAbovePages; true to go on.
+    bool confirmPages(QPrinter *printer);
 
     rpt::ReportForm *m_form = nullptr;
     std::unique_ptr<rpt::ReportRun> m_run;
@@ -97,6 +113,7 @@ private:
     Zoom m_zoom = Zoom::Actual;
     bool m_busy = false;
     bool m_printerChosen = false;
+    bool m_cancelled = false;
     std::unique_ptr<QPrinter> m_printer;
 
     QScrollArea *m_scroll = nullptr;

@@ -24,33 +24,34 @@ struct JobSpec {
     const char *columns;
     const char16_t *captions; // "3=顾客 5=应收款"
     const char *panels;       // "2 4"
+    const char *money;        // columns (from 1) of money and prices: two decimals, with their totals
 
     bool statistics;
 };
 
 // Every list screen's print button: form, title text, dataset, columns in caption order,
-// captions of its own, the status-bar panels of its totals.
+// captions of its own, the status-bar panels of its totals, its money columns.
 const JobSpec kJobs[] = {
-    {"TFghs1", "TFdyghs1", u"厂商信息表", "AQghs1", "mc lxr lxdh lxdz", u"", "", false},
-    {"TFkh1", "TFdykh1", u"会员信息表", "AQkh1", "bm mc xb dj zk lxdh lxdz", u"", "", false},
-    {"TFsp1", "TFdysp1", u"商品价格表", "AQsp1", "txm lb ppgg dw xj", u"", "", false},
-    {"TFkcfx1", "TFdykc1", u"商品库存表", "AQkcfx1", "txm ppgg dw kcsl kcjg kcje", u"", "2 4", false},
-    {"TFkcfx1/价格", "TFdyzp1", u"商品库存表", "AQkcfx1", "txm ppgg dw kcsl xj", u"5=销售价格", "2", false},
-    {"TFzp1", "TFdyzp1", u"增品库存表", "AQzp1", "txm ppgg dw sl jfjs", u"5=所需积分", "2", false},
-    {"TFcgfx1", "TFdycgfx1", u"采购入库明细表", "AQcgfx1", "rq txm ppgg dw sl jg je ghs", u"8=厂商", "2 4", false},
-    {"TFrkfx1", "TFdycgfx1", u"其他入库明细表", "AQrkfx1", "rq txm ppgg dw sl jg je lx", u"8=入库类型", "2 4", false},
-    {"TFckfx1", "TFdycgfx1", u"其他出库明细表", "AQckfx1", "rq txm ppgg dw sl jg je lx", u"8=出库类型", "2 4", false},
-    {"TFxsfx1", "TFdycgfx1", u"销售出库明细表", "AQxsfx1", "rq txm ppgg dw sl jg je hymc", u"8=顾客", "2 4", false},
-    {"TFcgtj1", "TFdycgtj1", u"采购统计表", "AQcgtj1", "txm ppgg dw zsl zje fenzu", u"", "2 3", true},
-    {"TFxstj1", "TFdyxstj1", u"销售统计表", "AQxstj1", "txm ppgg dw zsl zje zcb zmaoli fenzu", u"", "2 3 4 5", true},
-    {"TFxstj2", "TFdyxstj2", u"员工提成表", "AQxstj2", "yuangong sltc jetc ztc", u"", "2 3 4", true},
-    {"TFxsgl1", "TFdyxsgl1", u"销售单据明细表", "AQxsz1", "rq dh hybm hymc hjsl hjje bcjf jsr", u"", "2 3", false},
-    {"TFduihuan1", "TFdydui1", u"兑换赠品明细表", "AQduihuan1", "rq txm ppgg dw sl jfjs bcjf hybm hymc", u"", "2 4", false},
-    {"TFyffx1", "TFdyyffx1", u"采购应付明细表", "AQyffx1", "rq dh ghs jsr qk", u"3=厂商 5=应付款", "2", false},
-    {"TFysfx1", "TFdyyffx1", u"销售应收明细表", "AQysfx1", "rq dh hymc jsr qk", u"3=顾客 5=应收款", "2", false},
-    {"TFfkfx1", "TFdyfkfx1", u"采购付款明细表", "AQfkfx1", "rq dh ghs jsr je", u"3=厂商 5=付款", "2", false},
-    {"TFskfx1", "TFdyfkfx1", u"销售收款明细表", "AQskfx1", "rq dh hymc jsr je", u"3=顾客 5=收款", "2", false},
-    {"TFszfx1", "TFdyszfx1", u"其他收支明细表", "AQszfx1", "rq lb xm se ze jsr", u"", "2 3", false},
+    {"TFghs1", "TFdyghs1", u"厂商信息表", "AQghs1", "mc lxr lxdh lxdz", u"", "", "", false},
+    {"TFkh1", "TFdykh1", u"会员信息表", "AQkh1", "bm mc xb dj zk lxdh lxdz", u"", "", "", false},
+    {"TFsp1", "TFdysp1", u"商品价格表", "AQsp1", "txm lb ppgg dw xj", u"", "", "5", false},
+    {"TFkcfx1", "TFdykc1", u"商品库存表", "AQkcfx1", "txm ppgg dw kcsl kcjg kcje", u"", "2 4", "5 6", false},
+    {"TFkcfx1/价格", "TFdyzp1", u"商品库存表", "AQkcfx1", "txm ppgg dw kcsl xj", u"5=销售价格", "2", "5", false},
+    {"TFzp1", "TFdyzp1", u"增品库存表", "AQzp1", "txm ppgg dw sl jfjs", u"5=所需积分", "2", "", false},
+    {"TFcgfx1", "TFdycgfx1", u"采购入库明细表", "AQcgfx1", "rq txm ppgg dw sl jg je ghs", u"8=厂商", "2 4", "6 7", false},
+    {"TFrkfx1", "TFdycgfx1", u"其他入库明细表", "AQrkfx1", "rq txm ppgg dw sl jg je lx", u"8=入库类型", "2 4", "6 7", false},
+    {"TFckfx1", "TFdycgfx1", u"其他出库明细表", "AQckfx1", "rq txm ppgg dw sl jg je lx", u"8=出库类型", "2 4", "6 7", false},
+    {"TFxsfx1", "TFdycgfx1", u"销售出库明细表", "AQxsfx1", "rq txm ppgg dw sl jg je hymc", u"8=顾客", "2 4", "6 7", false},
+    {"TFcgtj1", "TFdycgtj1", u"采购统计表", "AQcgtj1", "txm ppgg dw zsl zje fenzu", u"", "2 3", "5", true},
+    {"TFxstj1", "TFdyxstj1", u"销售统计表", "AQxstj1", "txm ppgg dw zsl zje zcb zmaoli fenzu", u"", "2 3 4 5", "5 6 7", true},
+    {"TFxstj2", "TFdyxstj2", u"员工提成表", "AQxstj2", "yuangong sltc jetc ztc", u"", "2 3 4", "2 3 4", true},
+    {"TFxsgl1", "TFdyxsgl1", u"销售单据明细表", "AQxsz1", "rq dh hybm hymc hjsl hjje bcjf jsr", u"", "2 3", "6", false},
+    {"TFduihuan1", "TFdydui1", u"兑换赠品明细表", "AQduihuan1", "rq txm ppgg dw sl jfjs bcjf hybm hymc", u"", "2 4", "", false},
+    {"TFyffx1", "TFdyyffx1", u"采购应付明细表", "AQyffx1", "rq dh ghs jsr qk", u"3=厂商 5=应付款", "2", "5", false},
+    {"TFysfx1", "TFdyyffx1", u"销售应收明细表", "AQysfx1", "rq dh hymc jsr qk", u"3=顾客 5=应收款", "2", "5", false},
+    {"TFfkfx1", "TFdyfkfx1", u"采购付款明细表", "AQfkfx1", "rq dh ghs jsr je", u"3=厂商 5=付款", "2", "5", false},
+    {"TFskfx1", "TFdyfkfx1", u"销售收款明细表", "AQskfx1", "rq dh hymc jsr je", u"3=顾客 5=收款", "2", "5", false},
+    {"TFszfx1", "TFdyszfx1", u"其他收支明细表", "AQszfx1", "rq lb xm se ze jsr", u"", "2 3", "4 5", false},
 };
 
 // The print header of the shop information (reopened when a maintenance step closed it).
@@ -89,6 +90,7 @@ PrintJob listPrintJob(const QString &screen)
             job.captions.insert(c.left(eq).toInt(), c.mid(eq + 1));
         }
         for (const QString &p : QString::fromLatin1(s.panels).split(u' ', Qt::SkipEmptyParts)) job.summaryPanels << p.toInt();
+        for (const QString &m : QString::fromLatin1(s.money).split(u' ', Qt::SkipEmptyParts)) job.moneyColumns << m.toInt();
         job.statistics = s.statistics;
         break;
     }
@@ -135,6 +137,13 @@ ReportForm *prepareList(QWidget *screen, const PrintJob &job)
 
     for (auto it = job.captions.cbegin(); it != job.captions.cend(); ++it)
         form->setText(QStringLiteral("QRL%1").arg(it.key()), it.value());
+
+    // Money and prices with two decimals, their totals too; other columns as the grid shows them.
+    for (int c : job.moneyColumns)
+        if (ReportItem *box = form->item(QStringLiteral("QRD%1").arg(c))) box->decimals = 2;
+    for (Band &b : form->bands())
+        for (ReportItem &i : b.items)
+            if (i.underColumn > 0 && job.moneyColumns.contains(i.underColumn)) i.decimals = 2;
 
     for (int k = 1; k <= 4; ++k) {
         QString text;

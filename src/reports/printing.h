@@ -33,6 +33,7 @@ struct PrintJob {
     QStringList columns;          // field names bound to the boxes in caption order
     QMap<int, QString> captions;  // caption number (from 1) -> text set for this print
     QList<int> summaryPanels;     // status-bar panels (from 0) copied into e1, e2, ...
+    QList<int> moneyColumns;      // columns (from 1) printed with two decimals, with their totals
     QStatusBar *statusBar = nullptr;
     QStringList summaryTexts;     // the texts of e1, e2, ... when there is no status bar
     bool statistics = false;      // the guard messages say "请先统计！"

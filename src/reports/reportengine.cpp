@@ -1,6 +1,8 @@
 #include "reportengine.h"
 #include "dataset.h"
+#include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPrinter>
@@ -183,11 +185,36 @@ ReportRun::ReportRun(const ReportForm &form)
     }
 }
 
-QString ReportRun::fieldText(int row, int fieldCol) const
+QString ReportRun::fieldText(int row, int fieldCol, int decimals) const
 {
     if (fieldCol < 0 || !m_ds || !m_ds->isOpen() || row >= m_ds->recordCount() || fieldCol >= m_ds->columnCount())
         return {};
+    if (decimals >= 0 && m_ds->fieldKind(fieldCol) != Dataset::Kind::Text) {
+        if (m_ds->isNullAt(row, fieldCol)) return {};
+        return m_ds->decAt(row, fieldCol).toFixed(decimals);
+    }
+    if (decimals >= 0) return moneyText(m_ds->textAt(row, fieldCol), decimals);
     return m_ds->textAt(row, fieldCol);
+}
+
+QString moneyText(const QString &text, int decimals)
+{
+    if (decimals < 0) return text;
+    const auto d = Decimal::parse(text.trimmed());
+    return d ? d->toFixed(decimals) : text;
+}
+
+QString fitText(const QString &text, const FontSpec &font, double widthMm)
+{
+    if (text.isEmpty() || widthMm <= 0) return text;
+    // One measure per face and size: a report has three or four.
+    static QHash<QString, QFontMetricsF *> metrics;
+    const QString key = font.family + u'/' + QString::number(font.pointSize) + (font.bold ? u'b' : u'r');
+    QFontMetricsF *&fm = metrics[key];
+    if (!fm) fm = new QFontMetricsF(reportFont(font));
+    const double width = widthMm * kUnitsPerMm;
+    if (fm->horizontalAdvance(text) <= width) return text;
+    return fm->elidedText(text, Qt::ElideRight, width);
 }
 
 void ReportRun::placeBand(Page &page, const Band &band, double y, int row)
@@ -205,14 +232,15 @@ void ReportRun::placeBand(Page &page, const Band &band, double y, int row)
         p.color = it.color;
         switch (it.kind) {
         case ReportItem::Kind::Line: p.kind = PlacedItem::Kind::Line; break;
-        case ReportItem::Kind::Label: p.text = it.text; break;
+        case ReportItem::Kind::Label: p.text = moneyText(it.text, it.decimals); break;
         case ReportItem::Kind::PageNumber: p.text = it.text + QString::number(page.number); break;
         case ReportItem::Kind::Field:
-            p.text = fieldText(row, band.kind == BandKind::Detail ? m_fieldCols[k] : -1);
+            p.text = fieldText(row, band.kind == BandKind::Detail ? m_fieldCols[k] : -1, it.decimals);
             p.row = row;
             break;
         }
         if (p.kind == PlacedItem::Kind::Text && p.text.isEmpty()) continue;
+        if (p.kind == PlacedItem::Kind::Text) p.text = fitText(p.text, p.font, p.rect.width());
         page.items.push_back(std::move(p));
     }
 }
@@ -308,24 +336,41 @@ void setUpPrinter(QPrinter &printer, const QPageLayout &layout)
     printer.setPageLayout(layout);
 }
 
-bool printRun(QPrinter &printer, ReportRun &run, const std::function<bool(int)> &progress)
+bool printRun(QPrinter &printer, ReportRun &run, const std::function<bool(int)> &progress, bool *cancelled)
 {
+    if (cancelled) *cancelled = false;
     setUpPrinter(printer, run.pageLayout());
+    // The pages chosen in the printer's set-up (from 1), else all of them.
+    int first = 0, last = -1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage() - 1;
+        last = printer.toPage() >= printer.fromPage() ? printer.toPage() - 1 : first;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const double dpu = printer.resolution() / kUnitsPerInch;
-    bool ok = true;
-    for (int i = 0; run.ensurePage(i); ++i) {
-        if (i > 0 && !printer.newPage()) {
+    bool ok = true, stopped = false;
+    int printed = 0;
+    for (int i = first; (last < 0 || i <= last) && run.ensurePage(i); ++i) {
+        if (printed > 0 && !printer.newPage()) {
             ok = false;
             break;
         }
         painter.resetTransform();
         painter.scale(dpu, dpu);
         paintPage(painter, run.page(i), dpu);
-        if (progress && !progress(i + 1)) break;
+        ++printed;
+        if (progress && !progress(printed)) {
+            stopped = true;
+            break;
+        }
     }
-    if (!painter.end()) ok = false;
+    if (stopped) printer.abort();
+    if (!painter.end() && !stopped) ok = false;
+    // Half a report is not kept under the report's name.
+    if (stopped && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    if (cancelled) *cancelled = stopped;
     return ok;
 }
 

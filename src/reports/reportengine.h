@@ -54,6 +54,10 @@ struct ReportItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
     bool visible = true;
+    // Money: a field's or total's value with this many decimals (28 prints as 28.00); -1 prints
+    // the value as stored, as the grid shows it (quantities, points, codes, text).
+    int decimals = -1;
+    int underColumn = 0; // a total label: the column (from 1) it stands under; 0 for others
 };
 
 struct Band {
@@ -80,6 +84,7 @@ public:
     Band &addBand(BandKind kind, double heightMm);
     Band *band(BandKind kind);
     const std::vector<Band> &bands() const { return m_bands; }
+    std::vector<Band> &bands() { return m_bands; }
     ReportItem *item(const QString &name);
     const ReportItem *item(const QString &name) const;
     // Sets a label's text; false when the form has no such item.
@@ -169,7 +174,7 @@ public:
 
 private:
     void placeBand(Page &page, const Band &band, double y, int row);
-    QString fieldText(int row, int fieldCol) const;
+    QString fieldText(int row, int fieldCol, int decimals) const;
 
     QSizeF m_paper;
     QPageLayout m_layout;
@@ -187,15 +192,23 @@ private:
     std::deque<Page> m_pages;
 };
 
+// A text that does not fit its box ends with "…" so that a cut is never silent.
+QString fitText(const QString &text, const FontSpec &font, double widthMm);
+// Money text with fixed decimals; a text that is no number stays as it is.
+QString moneyText(const QString &text, int decimals);
+
 // Paints a page with the painter's current transform mapping report units (kUnitsPerMm per
 // millimetre, origin at the paper's corner) to the device. `devicePixelsPerUnit` sizes the pens
 // so that a rule is never thinner than one device pixel.
 void paintPage(QPainter &painter, const Page &page, double devicePixelsPerUnit);
 
-// Prints every page of the run on the printer (a real one, or a PDF file when its output format
-// is PdfFormat), producing the pages still missing. `progress` is told after each page
-// (pages printed so far); returning false from it stops. False when the printer cannot be opened.
-bool printRun(QPrinter &printer, ReportRun &run, const std::function<bool(int)> &progress = {});
+// Prints the pages of the run on the printer (a real one, or a PDF file when its output format
+// is PdfFormat), producing the pages still missing: every page, or the range chosen in the
+// printer's set-up. `progress` is told after each page (pages printed so far); returning false
+// from it stops and aborts the job (a printer drops it; a PDF file is removed) and sets
+// *cancelled. False when the printer cannot be opened or fails.
+bool printRun(QPrinter &printer, ReportRun &run, const std::function<bool(int)> &progress = {},
+              bool *cancelled = nullptr);
 // Prepares a printer for the run's paper: page size, orientation, no margins (the report places
 // everything from the paper's corner).
 void setUpPrinter(QPrinter &printer, const QPageLayout &layout);

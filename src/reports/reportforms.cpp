@@ -114,6 +114,7 @@ ReportForm *makeList(const char *name, QPageLayout::Orientation orientation, con
             const size_t c = size_t(summaryColumns[k] - 1);
             sum.items.push_back(label(QStringLiteral("e%1").arg(k + 1),
                                       QRectF(edges[c] + kPad, 0, cols[c].width - 2 * kPad, 8), QString(), songti(), R));
+            sum.items.back().underColumn = summaryColumns[k];
         }
     }
     addPageFooter(*f, 6);
@@ -148,6 +149,7 @@ ReportForm *makeSlip()
     const char *fields[] = {"txm", "ppgg", "dw", "sl", "jg", "je"};
     for (int k = 0; k < 6; ++k)
         if ((d = f->item(QStringLiteral("QRD%1").arg(k + 1)))) d->field = QLatin1String(fields[k]);
+    for (const char *money : {"QRD5", "QRD6"}) f->item(QLatin1String(money))->decimals = 2; // price, amount
 
     Band &sum = f->addBand(BandKind::Summary, 18);
     sum.items.push_back(label(QStringLiteral("QRLabel4"), QRectF(kPad, 0, 10, 5), QStringLiteral("合计:"), s, L));

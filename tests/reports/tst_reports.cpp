@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QFontMetricsF>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QStandardItemModel>
@@ -100,6 +103,46 @@ PreviewSeen previewOf(const std::function<void()> &print)
     print();
     if (!driver.acted()) qWarning("no preview was shown");
     return seen;
+}
+
+// The text of a PDF (pages end with a form feed), or of its document information.
+QString pdfText(const QString &path, const char *tool = "pdftotext")
+{
+    const QString exe = QStandardPaths::findExecutable(QLatin1String(tool));
+    if (exe.isEmpty()) return {};
+    QProcess p;
+    if (qstrcmp(tool, "pdftotext") == 0) p.start(exe, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    else p.start(exe, {path});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Rows of a list whose report fills exactly `pages` A4 pages of the receivables form.
+int rowsForPages(int pages)
+{
+    ReportForm *f = reportForm(QStringLiteral("TFdyyffx1"));
+    const double body = f->paperSize().height() - f->margins().top() - f->margins().bottom() -
+                        f->band(BandKind::PageFooter)->height - f->band(BandKind::PageHeader)->height -
+                        f->band(BandKind::ColumnHeader)->height;
+    const double line = f->band(BandKind::Detail)->height;
+    return int(body / line) * (pages - 1) + int((body - f->band(BandKind::Summary)->height) / line);
+}
+
+// Goods of a price list: barcode, category, name, unit, sale price (ten-thousandths).
+void addGoods(Connection &c, int n)
+{
+    c.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < n; ++i)
+        c.exec(QStringLiteral("insert into sp(txm,lb,ppgg,dw,xj) values(?,?,?,?,?)"),
+               {val(QStringLiteral("0690%1").arg(i, 4, 10, QChar(u'0'))), val(QStringLiteral("饮料")),
+                val(i == 1 ? QStringLiteral("可口可乐零度无糖碳酸饮料汽水330毫升罐装二十四罐整箱家庭分享装") : QStringLiteral("可乐%1").arg(i)),
+                val(QStringLiteral("瓶")), val(raw("28") + i * 1000)});
+    c.exec(QStringLiteral("COMMIT"));
+}
+
+QProgressDialog *printProgress(QWidget *preview)
+{
+    return preview->findChild<QProgressDialog *>(QStringLiteral("PrintProgress1"));
 }
 }
 
@@ -237,7 +280,7 @@ private Q_SLOTS:
         }
         QCOMPARE(summaries, 1);
         const Page &last = run.page(run.pageCount() - 1);
-        QCOMPARE(last.textOf(QStringLiteral("e1")), QStringLiteral("999.5"));
+        QCOMPARE(last.textOf(QStringLiteral("e1")), QStringLiteral("999.50")); // money total: two decimals
         // The summary stands below the last line.
         double lastLine = 0, summaryTop = 0;
         for (const PlacedItem &i : last.items) {
@@ -261,8 +304,8 @@ private Q_SLOTS:
         QCOMPARE(seen.first.rowCount, 1);
         QCOMPARE(seen.first.bandTexts(BandKind::Detail),
                  QStringList({QStringLiteral("2026-12-11"), QStringLiteral("YS202612110000"), QStringLiteral("客户0"),
-                              QStringLiteral("李四"), QStringLiteral("12.5")}));
-        QCOMPARE(seen.first.bandTexts(BandKind::Summary), QStringList({QStringLiteral("总　　计"), QStringLiteral("12.5")}));
+                              QStringLiteral("李四"), QStringLiteral("12.50")}));
+        QCOMPARE(seen.first.bandTexts(BandKind::Summary), QStringList({QStringLiteral("总　　计"), QStringLiteral("12.50")}));
     }
 
     void title_data()
@@ -307,14 +350,14 @@ private Q_SLOTS:
         QCOMPARE(a.first.textOf(QStringLiteral("QRL3")), QStringLiteral("顾客"));
         QCOMPARE(a.first.textOf(QStringLiteral("QRL5")), QStringLiteral("应收款"));
         QCOMPARE(a.first.textsOf(QStringLiteral("QRD3")).first(), QStringLiteral("客户0"));
-        QCOMPARE(a.first.textOf(QStringLiteral("e1")), QStringLiteral("40.5"));
+        QCOMPARE(a.first.textOf(QStringLiteral("e1")), QStringLiteral("40.50"));
         QVERIFY(a.first.textOf(QStringLiteral("QRLdw")).endsWith(QStringLiteral("销售应收明细表")));
 
         const PreviewSeen b = previewOf([&] { printList(nullptr, yf); });
         QCOMPARE(b.first.textOf(QStringLiteral("QRL3")), QStringLiteral("厂商"));
         QCOMPARE(b.first.textOf(QStringLiteral("QRL5")), QStringLiteral("应付款"));
         QCOMPARE(b.first.rowCount, 2);
-        QCOMPARE(b.first.textOf(QStringLiteral("e1")), QStringLiteral("26"));
+        QCOMPARE(b.first.textOf(QStringLiteral("e1")), QStringLiteral("26.00"));
         QVERIFY(b.first.textOf(QStringLiteral("QRLdw")).endsWith(QStringLiteral("采购应付明细表")));
     }
 
@@ -404,7 +447,7 @@ private Q_SLOTS:
         DM1->AQysfx1->setSort(QStringLiteral("qk DESC"));
         ReportRun run(*prepareList(nullptr, listPrintJob(QStringLiteral("TFysfx1"))));
         QCOMPARE(run.produceNext().textsOf(QStringLiteral("QRD5")),
-                 QStringList({QStringLiteral("14.5"), QStringLiteral("13.5"), QStringLiteral("12.5")}));
+                 QStringList({QStringLiteral("14.50"), QStringLiteral("13.50"), QStringLiteral("12.50")}));
     }
 
     // A dataset closed under a running report (a re-query elsewhere) ends the report cleanly.
@@ -553,6 +596,223 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("朗森便利店销售应收明细表")), qPrintable(text.left(400)));
         QVERIFY(text.contains(QStringLiteral("应收款")) && text.contains(QStringLiteral("客户59")));
         QCOMPARE(text.count(u'\f'), 2); // two pages
+    }
+
+
+    // Money and prices print with two decimals on the right, as the grid shows them; quantities,
+    // points and codes as stored.
+    void moneyAndQuantities_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("insert"); // numbers in ten-thousandths
+        QTest::addColumn<QStringList>("detail");
+        QTest::addColumn<QString>("total");   // status-bar panel copied into e1
+        QTest::addColumn<QString>("printed"); // e1 as printed
+        QTest::newRow("receivables")
+            << "TFysfx1" << "insert into ysfx(rq,dh,hymc,jsr,qk) values('2026-12-11','YS202612110001','张三','李四',280000)"
+            << QStringList{"2026-12-11", "YS202612110001", "张三", "李四", "28.00"} << "28" << "28.00";
+        QTest::newRow("purchases")
+            << "TFcgfx1" << "insert into cgfx(rq,txm,ppgg,dw,sl,jg,je,ghs) values('2026-12-11','000123','可乐','瓶',15000,280000,420000,'甲厂')"
+            << QStringList{"2026-12-11", "000123", "可乐", "瓶", "1.5", "28.00", "42.00", "甲厂"} << "1.5" << "1.5";
+        QTest::newRow("price list")
+            << "TFsp1" << "insert into sp(txm,lb,ppgg,dw,xj) values('0042','饮料','雪碧','罐',374000)"
+            << QStringList{"0042", "饮料", "雪碧", "罐", "37.40"} << "" << "";
+        QTest::newRow("stock prices")
+            << "TFkcfx1/价格" << "insert into sp(txm,ppgg,dw,kcsl,xj) values('0042','雪碧','罐',120000,30000)"
+            << QStringList{"0042", "雪碧", "罐", "12", "3.00"} << "12" << "12";
+        QTest::newRow("gift points")
+            << "TFzp1" << "insert into zp(txm,ppgg,dw,sl,jfjs) values('0042','水杯','个',50000,1000000)"
+            << QStringList{"0042", "水杯", "个", "5", "100"} << "5" << "5";
+    }
+    void moneyAndQuantities()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, insert);
+        QFETCH(QStringList, detail);
+        QFETCH(QString, total);
+        QFETCH(QString, printed);
+        TempDb db;
+        db.conn().exec(insert);
+        PrintJob job = listPrintJob(screen);
+        job.dataset->setSql(QStringLiteral("select * from ") + insert.section(u' ', 2, 2).section(u'(', 0, 0));
+        job.dataset->open();
+        auto bar = statusBar({QStringLiteral("总计"), QString(), total});
+        job.statusBar = bar.get();
+        ReportForm *f = prepareList(nullptr, job);
+        QVERIFY(f);
+        ReportRun run(*f);
+        const Page &page = run.produceNext();
+        QCOMPARE(page.bandTexts(BandKind::Detail), detail);
+        QCOMPARE(page.textOf(QStringLiteral("e1")), printed);
+        for (int c : job.moneyColumns)
+            for (const PlacedItem &i : page.items)
+                if (i.name == QStringLiteral("QRD%1").arg(c)) QVERIFY(i.align & Qt::AlignRight);
+    }
+
+    // A text longer than its column ends with "…" and stays inside it; a short one is whole.
+    void longTextEnds()
+    {
+        TempDb db;
+        const QString address = QStringLiteral("北京市海淀区中关村南大街甲十八号院北京国际大厦C座十五层一五零八室东侧第二个门");
+        db.conn().exec(QStringLiteral("insert into ghs(mc,lxr,lxdh,lxdz) values(?,?,?,?)"),
+                       {val(QStringLiteral("甲厂")), val(QStringLiteral("王")), val(QStringLiteral("010-1")), val(address)});
+        db.conn().exec(QStringLiteral("insert into ghs(mc,lxr,lxdh,lxdz) values(?,?,?,?)"),
+                       {val(QStringLiteral("乙厂")), val(QStringLiteral("李")), val(QStringLiteral("010-2")), val(QStringLiteral("上海"))});
+        openAll(DM1->AQghs1, QStringLiteral("ghs"));
+        ReportRun run(*prepareList(nullptr, listPrintJob(QStringLiteral("TFghs1"))));
+        const Page &page = run.produceNext();
+        const QStringList addresses = page.textsOf(QStringLiteral("QRD4"));
+        QCOMPARE(addresses.size(), 2);
+        QVERIFY2(addresses[0].endsWith(u'…') && address.startsWith(addresses[0].chopped(1)), qPrintable(addresses[0]));
+        QVERIFY(addresses[0].size() > 10);
+        QCOMPARE(addresses[1], QStringLiteral("上海"));
+        for (const PlacedItem &i : page.items)
+            if (i.name == u"QRD4")
+                QVERIFY(QFontMetricsF(reportFont(i.font)).horizontalAdvance(i.text) <= i.rect.width() * kUnitsPerMm);
+    }
+
+    // Above fifty pages "打印" asks first with the page count.
+    void pageCountQuestion_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("50 pages: no question") << 50 << true << false;
+        QTest::newRow("51 pages, cancelled") << 51 << false << true;
+        QTest::newRow("51 pages, confirmed") << 51 << true << true;
+    }
+    void pageCountQuestion()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("a printer is installed: 打印 goes to it");
+        QFETCH(int, pages);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        TempDb db;
+        addBills(db.conn(), QStringLiteral("ysfx"), rowsForPages(pages));
+        openAll(DM1->AQysfx1, QStringLiteral("ysfx"));
+        TFdyPreview1 w;
+        w.setReport(prepareList(nullptr, listPrintJob(QStringLiteral("TFysfx1"))));
+        MessageRecorder rec;
+        rec.answer(answer ? msg::Answer::Ok : msg::Answer::Cancel);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        ModalDriver driver("QFileDialog", [&](QWidget *d) {
+            auto *fd = static_cast<QFileDialog *>(d);
+            fd->selectFile(path);
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        w.printAll();
+        QCOMPARE(w.pageCount(), pages);
+        QCOMPARE(rec.texts(), asked ? QStringList{QStringLiteral("本报表共%1页，确定要打印么？").arg(pages)} : QStringList{});
+        if (asked) QCOMPARE(rec.messages[0].kind, msg::Kind::Question);
+        QCOMPARE(driver.acted(), answer);
+        QCOMPARE(QFile::exists(path), answer);
+        if (answer && !pdfText(path).isEmpty()) QCOMPARE(pdfText(path).count(u'\f'), pages);
+    }
+
+    // "取消" in the progress window stops a running print; half a PDF is not kept.
+    void cancelRunningPrint()
+    {
+        TempDb db;
+        addBills(db.conn(), QStringLiteral("ysfx"), rowsForPages(10));
+        openAll(DM1->AQysfx1, QStringLiteral("ysfx"));
+        TFdyPreview1 w;
+        w.setReport(prepareList(nullptr, listPrintJob(QStringLiteral("TFysfx1"))));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        int last = 0;
+        auto conn = connect(&w, &TFdyPreview1::pagesPrinted, this, [&](int printed, int total) {
+            QCOMPARE(total, 10);
+            last = printed;
+            if (printed == 3) printProgress(&w)->cancel();
+        });
+        QVERIFY(!w.printToPdf(path));
+        QVERIFY(w.cancelled());
+        QCOMPARE(last, 3);
+        QVERIFY(!QFile::exists(path));
+        disconnect(conn);
+        // The window is not left busy: the next print runs to its end.
+        QVERIFY(w.printToPdf(path));
+        QVERIFY(!w.cancelled());
+        QVERIFY(QFile::exists(path));
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            // Through "打印": the operator is told that nothing was saved.
+            MessageRecorder rec;
+            const QString second = dir.filePath(QStringLiteral("s.pdf"));
+            ModalDriver driver("QFileDialog", [&](QWidget *d) {
+                static_cast<QFileDialog *>(d)->selectFile(second);
+                QMetaObject::invokeMethod(d, "accept");
+            });
+            conn = connect(&w, &TFdyPreview1::pagesPrinted, this, [&](int printed, int) {
+                if (printed == 2) printProgress(&w)->cancel();
+            });
+            w.printAll();
+            disconnect(conn);
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("打印已取消，PDF文件未保存。")});
+            QVERIFY(!QFile::exists(second));
+        }
+    }
+
+    // The set-up's "打印(P)" prints what was chosen there; the job carries the report's title.
+    void setupPrints_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("from"); // 0: every page
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("firstCode");
+        QTest::newRow("every page") << true << 0 << 0 << 2 << "06900000";
+        QTest::newRow("second page only") << true << 2 << 2 << 1 << "06900041";
+        QTest::newRow("set-up cancelled") << false << 0 << 0 << 0 << "";
+    }
+    void setupPrints()
+    {
+        QFETCH(bool, accept);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, pages);
+        QFETCH(QString, firstCode);
+        TempDb db;
+        setPrintHeader(db.conn(), QStringLiteral("朗森便利店"));
+        addGoods(db.conn(), 60);
+        openAll(DM1->AQsp1, QStringLiteral("sp"));
+        TFdyPreview1 w;
+        w.setReport(prepareList(nullptr, listPrintJob(QStringLiteral("TFsp1"))));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("price.pdf"));
+        QString jobName;
+        TFdyPreview1::setPrinterSetup([&](QPrinter &printer, QWidget *) {
+            jobName = printer.docName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            if (from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(from, to);
+            }
+            return accept;
+        });
+        MessageRecorder rec;
+        button(&w, QStringLiteral("设置"))->click();
+        TFdyPreview1::setPrinterSetup({});
+        QVERIFY(rec.messages.empty());
+        QCOMPARE(jobName, QStringLiteral("朗森便利店商品价格表"));
+        QCOMPARE(QFile::exists(path), accept);
+        if (!accept) return;
+        const QString text = pdfText(path);
+        if (text.isEmpty()) QSKIP("pdftotext is not installed");
+        QCOMPARE(text.count(u'\f'), pages);
+        QVERIFY2(text.contains(QStringLiteral("朗森便利店商品价格表")), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(firstCode), qPrintable(text.left(600)));
+        if (from == 0) {
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("06900000 +饮料 +可乐0 +瓶 +28\\.00"))), qPrintable(text.left(600)));
+            QVERIFY(text.contains(QStringLiteral("28.10")) && text.contains(u'…'));
+        } else {
+            QVERIFY(!text.contains(QStringLiteral("06900000")));
+        }
+        QVERIFY2(pdfText(path, "pdfinfo").contains(QRegularExpression(QStringLiteral("Title: +朗森便利店商品价格表"))),
+                 qPrintable(pdfText(path, "pdfinfo")));
+        const QString shots = qEnvironmentVariable("CS_SCREENSHOTS");
+        if (!shots.isEmpty() && from == 0) QFile::copy(path, shots + QStringLiteral("/price-list.pdf"));
     }
 
     void slip()
