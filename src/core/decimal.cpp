@@ -7,9 +7,15 @@ static constexpr int64_t pow10i(int n)
     return p;
 }
 
+static int64_t narrow(__int128 v)
+{
+    if (v > (__int128)INT64_MAX || v < (__int128)INT64_MIN) throw DecimalOverflow();
+    return int64_t(v);
+}
+
 int64_t roundShiftHalfEven(__int128 value, int shift)
 {
-    if (shift <= 0) return int64_t(value);
+    if (shift <= 0) return narrow(value);
     const __int128 div = pow10i(shift);
     const bool neg = value < 0;
     __int128 mag = neg ? -value : value;
@@ -17,7 +23,7 @@ int64_t roundShiftHalfEven(__int128 value, int shift)
     const __int128 r = mag % div;
     const __int128 twice = r * 2;
     if (twice > div || (twice == div && (q & 1))) ++q;
-    return int64_t(neg ? -q : q);
+    return narrow(neg ? -q : q);
 }
 
 std::optional<Decimal> Decimal::parse(const QString &text)
@@ -53,8 +59,10 @@ std::optional<Decimal> Decimal::parse(const QString &text)
     __int128 scaledFrac;
     if (fracDigits <= 4) scaledFrac = frac * pow10i(4 - fracDigits);
     else scaledFrac = roundShiftHalfEven(frac, fracDigits - 4);
+    // The whole value is bounded, not only its whole part: 922337203685477.99 does not fit.
     __int128 raw = units * Scale + scaledFrac;
     if (neg) raw = -raw;
+    if (raw > (__int128)INT64_MAX || raw < (__int128)INT64_MIN) return std::nullopt;
     return fromRaw(int64_t(raw));
 }
 
@@ -69,7 +77,9 @@ Decimal Decimal::rounded(int decimals) const
     if (decimals >= 4) return *this;
     if (decimals < 0) decimals = 0;
     const int shift = 4 - decimals;
-    return fromRaw(roundShiftHalfEven(m_raw, shift) * pow10i(shift));
+    int64_t r = 0;
+    if (__builtin_mul_overflow(roundShiftHalfEven(m_raw, shift), pow10i(shift), &r)) throw DecimalOverflow();
+    return fromRaw(r);
 }
 
 QString Decimal::toFixed(int decimals) const
@@ -119,4 +129,27 @@ Decimal operator/(Decimal a, Decimal b)
     q *= 10;
     if (r != 0) q += (num < 0) != (b.m_raw < 0) ? -1 : 1;
     return Decimal::fromRaw(roundShiftHalfEven(q, 3));
+}
+
+std::optional<Decimal> Decimal::checkedMul(Decimal a, Decimal b)
+{
+    try {
+        return a * b;
+    } catch (const DecimalOverflow &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Decimal> Decimal::checkedAdd(Decimal a, Decimal b)
+{
+    int64_t r = 0;
+    if (__builtin_add_overflow(a.m_raw, b.m_raw, &r)) return std::nullopt;
+    return fromRaw(r);
+}
+
+std::optional<Decimal> Decimal::checkedSub(Decimal a, Decimal b)
+{
+    int64_t r = 0;
+    if (__builtin_sub_overflow(a.m_raw, b.m_raw, &r)) return std::nullopt;
+    return fromRaw(r);
 }

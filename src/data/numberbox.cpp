@@ -1,5 +1,6 @@
 #include "numberbox.h"
 #include "decimal.h"
+#include "messages.h"
 #include <QLineEdit>
 #include <QValidator>
 
@@ -92,5 +93,29 @@ bool roundBox(QLineEdit *box, int decimals)
     const QString t = roundedText(box->text(), decimals, &changed);
     if (changed) box->setText(t);
     return changed;
+}
+}
+
+namespace numbers {
+QString outOfRangeText() { return QStringLiteral("数值超出范围！"); }
+
+bool inRange(const QLineEdit *box, Decimal max)
+{
+    const QString t = box->text().trimmed();
+    if (t.isEmpty() || t == u"-" || t == u".") return true;
+    const auto d = Decimal::parse(t);
+    return d && d->abs() <= max;
+}
+
+bool checkRange(std::initializer_list<QLineEdit *> boxes, Decimal max)
+{
+    for (QLineEdit *box : boxes) {
+        if (!box || inRange(box, max)) continue;
+        msg::warning(box->window(), outOfRangeText());
+        box->setFocus();
+        box->selectAll();
+        return false;
+    }
+    return true;
 }
 }

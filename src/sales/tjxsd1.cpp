@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTableView>
@@ -75,7 +76,10 @@ TFtjxsd1::TFtjxsd1(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Ftjxsd1"));
     setAttribute(Qt::WA_DeleteOnClose);
     g_counter = this;
-    m_slip = new sales::CounterSlip(DM1->ADOC1, DM1->AQxsc1, this);
+    // The slip's lines and the headers the counter reads are its own: the slip list and the
+    // browse window re-query and close the shared datasets without touching a sale.
+    m_slip = new sales::CounterSlip(DM1->ADOC1, this);
+    m_headers = new Dataset(DM1->ADOC1, QStringLiteral("AQxsz1"), QStringLiteral("xsglz"), QStringLiteral("SELECT * FROM xsglz"), this);
     if (frame()) m_slip->setOperatorName(frame()->operatorName());
     build();
     connect(m_slip, &sales::CounterSlip::changed, this, [this] { showSlip(); });
@@ -283,20 +287,87 @@ void TFtjxsd1::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    newSlip();
+    firstSlip();
+}
+
+void TFtjxsd1::firstSlip()
+{
+    bool recovered = false;
+    guarded([&] { recovered = m_slip->recoverInterrupted(QDate::currentDate()); });
+    if (!recovered) {
+        newSlip();
+        return;
+    }
+    guarded([&] {
+        m_headers->clearSql();
+        m_headers->addSql(QStringLiteral("SELECT * FROM xsglz"));
+        m_headers->addSql(QStringLiteral("where kdrq=:kdrq"));
+        m_headers->addSql(QStringLiteral("order by dh"));
+        m_headers->bind(QStringLiteral(":kdrq"), today());
+        m_headers->open();
+    });
+    tellRecovered();
+    m_jsr->setFocus();
+}
+
+void TFtjxsd1::tellRecovered()
+{
+    m_recovered = true;
+    msg::info(this, QStringLiteral("上次未完成的销售单已恢复：单号") + m_slip->number() + QStringLiteral("，明细")
+                        + QString::number(m_slip->lineCount()) + QStringLiteral("条。\n请结帐、挂单，或按ESC放弃本单。"));
+}
+
+bool TFtjxsd1::unsavedLines()
+{
+    bool unsaved = false;
+    guarded([&] { unsaved = m_slip->hasUnsavedLines(); });
+    return unsaved;
+}
+
+bool TFtjxsd1::mayLeaveSlip()
+{
+    if (!unsavedLines()) return true;
+    QMessageBox box(QMessageBox::Question, msg::titleFor(msg::Kind::Question),
+                    QStringLiteral("当前单据尚未挂单或结帐！\n\n　　［是］：挂单保存\n\n　　［否］：放弃本单明细\n\n　　［取消］：返回本单"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("unsavedSlip"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return holdSlip();
+    case QMessageBox::No: {
+        const bool ok = guarded([&] { m_slip->discardUnsaved(); });
+        if (ok) m_recovered = false;
+        return ok;
+    }
+    default: return false;
+    }
+}
+
+bool TFtjxsd1::mayDiscardSlip()
+{
+    return !unsavedLines() || msg::confirm(this, QStringLiteral("当前单据尚未结账，确定要放弃吗？"));
 }
 
 bool TFtjxsd1::handleKey(int key)
 {
     switch (key) {
-    case Qt::Key_F5: takeUpHeld(); return true;
+    case Qt::Key_F5:
+        if (mayLeaveSlip()) takeUpHeld();
+        return true;
     case Qt::Key_F6:
+        if (!mayLeaveSlip()) return true;
         leaveChangedSlip();
         newSlip();
         return true;
     case Qt::Key_F7: checkout(); return true;
     case Qt::Key_F8: holdSlip(); return true;
-    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_Escape:
+        if (mayDiscardSlip()) close();
+        return true;
     case Qt::Key_F9: addLine(); return true;
     case Qt::Key_Delete: deleteLine(); return true;
     case Qt::Key_F10: changeLine(false); return true;
@@ -379,7 +450,7 @@ void TFtjxsd1::showSlip()
 
 bool TFtjxsd1::datasetsOpen()
 {
-    if (m_slip->linesOpen() && DM1->AQxsz1->isOpen()) return true;
+    if (m_slip->linesOpen() && m_headers->isOpen()) return true;
     msg::warning(this, closedText());
     close();
     return false;
@@ -389,7 +460,7 @@ void TFtjxsd1::newSlip()
 {
     bool ceiling = false;
     const bool ok = guarded([&] {
-        Dataset *z = DM1->AQxsz1;
+        Dataset *z = m_headers;
         z->clearSql();
         z->addSql(QStringLiteral("SELECT * FROM xsglz"));
         z->addSql(QStringLiteral("where kdrq=:kdrq"));
@@ -404,6 +475,9 @@ void TFtjxsd1::newSlip()
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return;
     }
+    m_recovered = false;
+    // Lines already under the new number were left by an interrupted sale: never taken silently.
+    if (m_slip->lineCount() > 0) tellRecovered();
     m_jsr->setFocus();
 }
 
@@ -434,16 +508,29 @@ bool TFtjxsd1::memberUsable()
     return false;
 }
 
+void TFtjxsd1::noGoods()
+{
+    msg::info(this, QStringLiteral("商品不可为空！"));
+    m_txm->setFocus();
+    m_txm->selectAll();
+}
+
 bool TFtjxsd1::addLine()
 {
     if (!datasetsOpen()) return false;
     if (!m_slip->hasGoods()) {
-        msg::info(this, QStringLiteral("商品不可为空！"));
-        m_txm->setFocus();
+        noGoods();
         return false;
     }
-    bool added = false;
-    if (!guarded([&] { added = m_slip->addLine(); }) || !added) return false;
+    auto added = sales::CounterSlip::Entry::Nothing;
+    if (!guarded([&] { added = m_slip->addLine(); })) return false;
+    if (added == sales::CounterSlip::Entry::OutOfRange) {
+        msg::warning(this, numbers::outOfRangeText());
+        m_txm->setFocus();
+        m_txm->selectAll();
+        return false;
+    }
+    if (added != sales::CounterSlip::Entry::Done) return false;
     m_txm->setFocus();
     return true;
 }
@@ -504,8 +591,13 @@ bool TFtjxsd1::holdSlip()
 {
     if (!checksBeforeSaving()) return false;
     const sales::Mode mode = m_slip->mode();
-    if (!guarded([&] { m_slip->hold(QDate::currentDate()); })) return false;
-    if (mode == sales::Mode::Change) {
+    sales::Totals held;
+    if (!guarded([&] { held = m_slip->hold(QDate::currentDate()); })) return false;
+    if (held.refused()) {
+        msg::warning(this, held.refusal);
+        return false;
+    }
+    if (mode == sales::Mode::Change || m_recovered) {
         newSlip();
         return true;
     }
@@ -527,7 +619,7 @@ void TFtjxsd1::checkout()
 
 void TFtjxsd1::slipCheckedOut()
 {
-    if (m_slip->mode() == sales::Mode::Change) {
+    if (m_slip->mode() == sales::Mode::Change || m_recovered) {
         newSlip();
         return;
     }
@@ -613,6 +705,11 @@ void TFtjxsd1::openGoodsChooser()
 
 void TFtjxsd1::closeEvent(QCloseEvent *e)
 {
+    // The window's own close button asks as Esc does.
+    if (e->spontaneous() && !mayDiscardSlip()) {
+        e->ignore();
+        return;
+    }
     // Whatever was neither held nor checked out is discarded.
     guarded([&] { sales::discardUnsaved(DM1->ADOC1); });
     if (m_goodsChooser) m_goodsChooser->close();
@@ -629,7 +726,8 @@ TFxzxs1::TFxzxs1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
     auto *outer = new QVBoxLayout(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    GridModel *model = bindGrid(m_grid, DM1->AQxsz1,
+    Dataset *headers = counter ? counter->headers() : DM1->AQxsz1;
+    GridModel *model = bindGrid(m_grid, headers,
                                 {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90),
                                  gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "销售数量", 70, ColumnKind::Number),
                                  gridColumn("hjje", "销售金额", 80, ColumnKind::Number), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
@@ -701,14 +799,15 @@ bool TFxzxs1::runQuery()
     f.like(QStringLiteral("hymc"), m_name->text());
     if (m_check->isChecked()) f.dateRange(QStringLiteral("rq"), m_from->date(), m_to->date());
     f.equals(QStringLiteral("shbj"), sales::unaudited());
-    const bool ok = guarded([&] { requery(*DM1->AQxsz1, QStringLiteral("SELECT * FROM xsglz"), f); });
+    Dataset *headers = m_counter ? m_counter->headers() : DM1->AQxsz1;
+    const bool ok = guarded([&] { requery(*headers, QStringLiteral("SELECT * FROM xsglz"), f); });
     m_grid->setFocus();
     return ok;
 }
 
 bool TFxzxs1::choose()
 {
-    Dataset *ds = DM1->AQxsz1;
+    Dataset *ds = m_counter ? m_counter->headers() : DM1->AQxsz1;
     if (!ds->isOpen() || ds->isEmpty() || ds->recNo() < 0) {
         msg::warning(this, QStringLiteral("没有单据可选择！"));
         return false;
@@ -785,12 +884,20 @@ void TFxgxsmx1::recompute()
         m_je->setText(QStringLiteral("0"));
         return;
     }
-    m_je->setText(Decimal::mul2(Decimal::parseOr(m_jg->text()), Decimal::parseOr(m_sl->text())).toFixed(2));
+    // A product beyond the range shows nothing; saving then refuses it.
+    QString amount;
+    try {
+        if (numbers::inRange(m_jg) && numbers::inRange(m_sl))
+            amount = Decimal::mul2(Decimal::parseOr(m_jg->text()), Decimal::parseOr(m_sl->text())).toFixed(2);
+    } catch (const DecimalOverflow &) {
+    }
+    m_je->setText(amount);
 }
 
 bool TFxgxsmx1::save()
 {
     if (m_sl->text() == QStringLiteral("-") || m_sl->text() == QStringLiteral(".")) m_sl->setText(QStringLiteral("0"));
+    if (!numbers::checkRange({m_price ? m_jg : m_sl})) return false;
     numbers::roundBox(m_sl);
     numbers::roundBox(m_jg);
     numbers::roundBox(m_je);
@@ -802,8 +909,17 @@ bool TFxgxsmx1::save()
     }
     if (!m_counter) return false;
     sales::CounterSlip *slip = m_counter->slipModel();
-    bool changed = false;
-    if (!guarded([&] { changed = slip->changeCurrentLine(sl, jg); }) || !changed) return false;
+    auto changed = sales::CounterSlip::Entry::Nothing;
+    if (!guarded([&] { changed = slip->changeCurrentLine(sl, jg); })) return false;
+    if (changed == sales::CounterSlip::Entry::OutOfRange) {
+        // The amount, or the slip's totals with it, would not fit.
+        msg::warning(this, numbers::outOfRangeText());
+        QLineEdit *box = m_price ? m_jg : m_sl;
+        box->setFocus();
+        box->selectAll();
+        return false;
+    }
+    if (changed != sales::CounterSlip::Entry::Done) return false;
     accept();
     return true;
 }

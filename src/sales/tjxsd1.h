@@ -48,6 +48,8 @@ public:
     Decimal totalAmount() const;
     QTableView *grid() const { return m_grid; }
     QLineEdit *box(const char *name) const;
+    // The counter's own slip headers (the held-slip chooser lists them).
+    Dataset *headers() const { return m_headers; }
 
     // Called by the held-slip chooser with the chosen header current in the headers dataset.
     void loadHeld(const Dataset &header);
@@ -73,6 +75,17 @@ private:
     bool checksBeforeSaving();
     void leaveChangedSlip();
     bool handleKey(int key);
+    // Before F5 or F6 leave a slip whose lines are neither held nor checked out: 是 holds it,
+    // 否 discards its lines, 取消 stays. True when the slip may be left.
+    bool mayLeaveSlip();
+    // Before Esc closes the window on lines not saved. True when it may close.
+    bool mayDiscardSlip();
+    bool unsavedLines();
+    // A barcode that found no goods: said, and the text selected so that the next scan replaces it.
+    void noGoods();
+    // The first slip when the window opens: a sale interrupted earlier comes back as its own slip.
+    void firstSlip();
+    void tellRecovered();
 
     QLabel *m_st1 = nullptr;
     QLineEdit *m_dh = nullptr, *m_jsr = nullptr, *m_hybm = nullptr, *m_hymc = nullptr, *m_ztbj = nullptr,
@@ -83,8 +96,12 @@ private:
     QTableView *m_grid = nullptr;
     GridModel *m_model = nullptr;
     sales::CounterSlip *m_slip = nullptr;
+    Dataset *m_headers = nullptr;
     QPointer<QWidget> m_goodsChooser;
     bool m_showing = false, m_checkingMember = false, m_shown = false;
+    // The slip on screen was recovered from an interrupted sale: after saving it, numbering
+    // starts over from the day's slips.
+    bool m_recovered = false;
 };
 
 // The held-slip chooser "选择挂单（未审销售单）".

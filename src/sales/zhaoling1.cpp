@@ -130,7 +130,11 @@ void TFzhaoling1::showEvent(QShowEvent *e)
 
 void TFzhaoling1::recompute()
 {
-    m_zhaoling->setText((Decimal::parseOr(m_zhifu->text()) - Decimal::parseOr(m_yse->text())).toPlain());
+    // A payment beyond the range shows no change; confirming then refuses it.
+    const auto change = numbers::inRange(m_zhifu)
+                            ? Decimal::checkedSub(Decimal::parseOr(m_zhifu->text()), Decimal::parseOr(m_yse->text()))
+                            : std::nullopt;
+    m_zhaoling->setText(change ? change->toPlain() : QString());
 }
 
 void TFzhaoling1::payInFull()
@@ -163,6 +167,8 @@ receipt::Data TFzhaoling1::receiptData() const
 
 bool TFzhaoling1::confirm()
 {
+    // A payment is never read as something else: beyond the range it is refused, not taken as 0.
+    if (!numbers::checkRange({m_zhifu})) return false;
     numbers::roundBox(m_zhifu);
     const Decimal due = Decimal::parseOr(m_yse->text()), paid = Decimal::parseOr(m_zhifu->text());
     if (due > paid
@@ -175,22 +181,38 @@ bool TFzhaoling1::confirm()
         reject();
         return false;
     }
-    if (m_receipt->isChecked()) {
-        QString error;
-        receiptprinter::Settings printer;
-        guarded([&] { printer = receiptprinter::fromShop(DM1->ADOC1); });
-        // The drawer opens when money is taken.
-        const receipt::Commands commands{printer.cut, printer.drawer && paid > Decimal()};
-        const QByteArray bytes = receipt::printerBytes(receipt::bytes(receiptData(), printer.columns), commands);
-        if (!receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) {
-            // Nothing is saved: the operator may choose "不同时打印" and confirm again.
-            msg::warning(this, QStringLiteral("小票打印失败：") + error);
-            return false;
-        }
+    // The sale is saved and posted first, in one transaction; the receipt follows the commit,
+    // so that a failed save never leaves the customer a receipt for an unrecorded sale. The
+    // receipt is taken from the slip before the counter moves on to the next one.
+    const bool printing = m_receipt->isChecked();
+    const receipt::Data data = printing ? receiptData() : receipt::Data{};
+    sales::CheckoutResult posted;
+    if (!guarded([&] { posted = slip()->checkout(paid, QDate::currentDate()); })) return false;
+    if (posted.refused()) {
+        msg::warning(this, posted.refusal);
+        m_zhifu->setFocus();
+        m_zhifu->selectAll();
+        return false;
     }
-    const bool ok = guarded([&] { slip()->checkout(paid, QDate::currentDate()); });
-    if (!ok) return false;
+    if (printing) printReceipt(data, paid);
     m_counter->slipCheckedOut();
     accept();
     return true;
+}
+
+bool TFzhaoling1::printReceipt(const receipt::Data &data, Decimal paid)
+{
+    receiptprinter::Settings printer;
+    guarded([&] { printer = receiptprinter::fromShop(DM1->ADOC1); });
+    // The drawer opens when money is taken.
+    const receipt::Commands commands{printer.cut, printer.drawer && paid > Decimal()};
+    const QByteArray bytes = receipt::printerBytes(receipt::bytes(data, printer.columns), commands);
+    for (;;) {
+        QString error;
+        if (receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) return true;
+        // The sale stays saved whatever the printer does: only the printing is tried again.
+        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + error
+                                  + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？")))
+            return false;
+    }
 }

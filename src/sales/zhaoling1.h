@@ -19,7 +19,8 @@ class TFzhaoling1 : public QDialog {
     Q_OBJECT
 public:
     explicit TFzhaoling1(TFtjxsd1 *counter);
-    // "确定收款": true when the slip was posted.
+    // "确定收款": true when the slip was posted. The receipt is printed after the posting is
+    // committed; a printer failure offers to print again and never touches the posting.
     bool confirm();
     void payInFull(); // "付清"
     // The receipt of the slip on the counter, as it would be printed now.
@@ -32,6 +33,7 @@ protected:
 
 private:
     void recompute();
+    bool printReceipt(const receipt::Data &data, Decimal paid);
     QPointer<TFtjxsd1> m_counter;
     QLineEdit *m_bcjf = nullptr, *m_zjf = nullptr, *m_yse = nullptr, *m_zhifu = nullptr, *m_zhaoling = nullptr;
     QRadioButton *m_receipt = nullptr, *m_slip = nullptr, *m_none = nullptr;

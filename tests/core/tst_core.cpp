@@ -69,6 +69,10 @@ private Q_SLOTS:
         QTest::newRow("letters") << "12a" << false << qint64(0);
         QTest::newRow("only point") << "." << false << qint64(0);
         QTest::newRow("thousands separator") << "1,000" << false << qint64(0);
+        QTest::newRow("largest value") << "922337203685477.5807" << true << qint64(INT64_MAX);
+        QTest::newRow("fraction pushes past the range") << "922337203685477.99" << false << qint64(0);
+        QTest::newRow("negative fraction past the range") << "-922337203685477.99" << false << qint64(0);
+        QTest::newRow("twenty digits") << "12345678901234567890" << false << qint64(0);
     }
     void parsing()
     {
@@ -114,6 +118,61 @@ private Q_SLOTS:
         // 1/3 exact to four places, not pushed by the remainder.
         QCOMPARE((Decimal::fromInt(1) / Decimal::fromInt(3)).raw(), qint64(3333));
         QCOMPARE((Decimal::fromInt(2) / Decimal::fromInt(3)).raw(), qint64(6667));
+    }
+
+    // No operator wraps: a result beyond 64 bits throws, and the checked forms give nothing.
+    void overflow_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("result"); // empty: does not fit
+        QTest::newRow("largest entries multiplied") << "*" << "99999999" << "99999999" << "";
+        QTest::newRow("scanned barcode as quantity") << "*" << "6901234567890" << "200" << "";
+        QTest::newRow("product that fits") << "*" << "99999999.99" << "9000000" << "899999999910000";
+        QTest::newRow("negative product") << "*" << "-99999999" << "99999999" << "";
+        QTest::newRow("sum past the top") << "+" << "922337203685477" << "1" << "";
+        QTest::newRow("sum that fits") << "+" << "922337203685476" << "1" << "922337203685477";
+        QTest::newRow("difference past the bottom") << "-" << "-922337203685477" << "1" << "";
+        QTest::newRow("quotient past the top") << "/" << "922337203685477" << "0.5" << "";
+        QTest::newRow("quotient that fits") << "/" << "92233720368547" << "0.5" << "184467440737094";
+    }
+    void overflow()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, result);
+        const Decimal x = *Decimal::parse(a), y = *Decimal::parse(b);
+        auto apply = [&]() -> Decimal {
+            if (op == u"*") return x * y;
+            if (op == u"/") return x / y;
+            if (op == u"+") { Decimal s = x; s += y; return s; }
+            Decimal s = x;
+            s -= y;
+            return s;
+        };
+        if (result.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DecimalOverflow, apply());
+            if (op == u"*") QVERIFY(!Decimal::checkedMul(x, y));
+            if (op == u"+") QVERIFY(!Decimal::checkedAdd(x, y));
+            if (op == u"-") QVERIFY(!Decimal::checkedSub(x, y));
+        } else {
+            QCOMPARE(apply().toPlain(), result);
+        }
+    }
+    void overflowAtTheEdges()
+    {
+        const Decimal top = Decimal::fromRaw(INT64_MAX), bottom = Decimal::fromRaw(INT64_MIN);
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, -bottom);
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, bottom.abs());
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, top.rounded(0));
+        QVERIFY_THROWS_EXCEPTION(DecimalOverflow, Decimal::fromInt(INT64_MAX / 1000));
+        QCOMPARE((-top).raw(), -INT64_MAX);
+        QVERIFY(Decimal::withinEntry(*Decimal::parse(QStringLiteral("99999999.99"))));
+        QVERIFY(Decimal::withinEntry(*Decimal::parse(QStringLiteral("-99999999.99"))));
+        QVERIFY(!Decimal::withinEntry(*Decimal::parse(QStringLiteral("100000000"))));
+        QVERIFY(!Decimal::withinEntry(*Decimal::parse(QStringLiteral("99999999.991"))));
     }
 
     void documentNumbers_data()

@@ -4,6 +4,7 @@
 #include "salesscreens.h"
 #include "testsupport.h"
 #include "tjxsd1.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,16 @@ public:
         return true;
     }
 };
+
+// Clicks the button of that caption in a box (the counter's three-way question).
+inline void clickButton(QWidget *box, const char *caption)
+{
+    for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+        if (b->text() == QString::fromUtf8(caption)) {
+            b->click();
+            return;
+        }
+}
 
 // The counter's shop (seed::shop); the seeded walk-in member "0000" 散客 is of level 无卡顾客.
 inline void seedShop(Connection &c) { seed::shop(c); }
@@ -67,10 +78,12 @@ struct Counter {
         QTest::keyClick(t, Qt::Key_Return);
     }
     void key(Qt::Key k, QWidget *target = nullptr) { QTest::keyClick(target ? target : box("txm"), k); }
-    int lines() const { return DM1->AQxsc1->isOpen() ? DM1->AQxsc1->recordCount() : -1; }
+    // The counter's own lines.
+    Dataset *linesDataset() const { return w->slipModel()->linesDataset(); }
+    int lines() const { return linesDataset()->isOpen() ? linesDataset()->recordCount() : -1; }
     QString line(int row, const char *field) const
     {
-        const Dataset *ds = DM1->AQxsc1;
+        const Dataset *ds = linesDataset();
         const int c = ds->fieldIndex(QLatin1String(field));
         return ds->fieldKind(c) == Dataset::Kind::Decimal ? ds->decAt(row, c).toPlain() : ds->textAt(row, c);
     }

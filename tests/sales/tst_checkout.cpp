@@ -2,6 +2,7 @@
 // details, stock, receivable and member, all of it or none of it.
 #include "salesfixture.h"
 #include "zhaoling1.h"
+#include <QDir>
 #include <QFile>
 #include <QRadioButton>
 #include <QStringDecoder>
@@ -240,25 +241,82 @@ private Q_SLOTS:
         }
     }
 
-    // A receipt printer that cannot be written stops the checkout before anything is saved.
-    void printerFailureSavesNothing()
+    // The sale is saved and posted first; the receipt follows the commit. A failed save prints
+    // nothing; a printer that fails afterwards is offered again ("是" prints only, the posting
+    // is neither undone nor repeated).
+    void receiptFollowsTheSave_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("printerFails");
+        QTest::addColumn<int>("again"); // the answer to "print again?"
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("save fails: no receipt") << true << false << int(msg::Answer::No) << false;
+        QTest::newRow("printer fails, printed again") << false << true << int(msg::Answer::Yes) << true;
+        QTest::newRow("printer fails, not again") << false << true << int(msg::Answer::No) << false;
+    }
+    void receiptFollowsTheSave()
+    {
+        QFETCH(bool, saveFails);
+        QFETCH(bool, printerFails);
+        QFETCH(int, again);
+        QFETCH(bool, printed);
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        // A printer that is missing until the operator has answered (switched on, paper in).
+        const QString later = m_dir.filePath(QStringLiteral("later"));
+        QDir(later).removeRecursively();
+        const QString device = printerFails ? later + QStringLiteral("/receipt.txt") : m_device;
+        qputenv("CS_RECEIPT_DEVICE", device.toLocal8Bit());
+        int questions = 0;
+        rec.onMessage = [&](const RecordedMessage &m) {
+            if (!m.text.startsWith(QStringLiteral("小票打印失败："))) return;
+            ++questions;
+            if (msg::Answer(again) == msg::Answer::Yes) QDir().mkpath(later);
+        };
+        if (printerFails) rec.answer(msg::Answer(again));
+        Counter c;
+        const QString dh = c.e("dh");
+        c.scan("7001");
+        if (saveFails) db.conn().failNextStatementContaining(QStringLiteral("INSERT INTO xsglz"));
+        bool closed = false;
+        checkout(c, [&](TFzhaoling1 *z) {
+            z->payInFull();
+            closed = z->confirm() && !z->isVisible();
+        });
+        qputenv("CS_RECEIPT_DEVICE", m_device.toLocal8Bit());
+        QFile receipt(device);
+        QCOMPARE(receipt.exists() && receipt.size() > 0, printed);
+        QCOMPARE(questions, printerFails ? 1 : 0);
+        QCOMPARE(closed, !saveFails);
+        Connection &k = db.conn();
+        const int posted = saveFails ? 0 : 1;
+        QCOMPARE(count(k, QStringLiteral("SELECT count(*) FROM xsglz WHERE dh=? AND shbj='已审核'"), params(dh)), posted);
+        QCOMPARE(count(k, QStringLiteral("SELECT count(*) FROM xsfx")), posted);
+        QCOMPARE(decText(k, QStringLiteral("SELECT kcsl FROM sp WHERE txm='7001'")), saveFails ? QStringLiteral("10") : QStringLiteral("9"));
+        QCOMPARE(c.lines(), saveFails ? 1 : 0);
+    }
+
+    // A payment beyond what may be typed (20 digits) is refused, never read as 0; nothing is posted.
+    void paymentOutOfRange()
     {
         TempDb db;
         seedShop(db.conn());
         MessageRecorder rec;
-        qputenv("CS_RECEIPT_DEVICE", m_dir.filePath(QStringLiteral("no/such/printer")).toLocal8Bit());
         Counter c;
         c.scan("7001");
-        bool open = false;
+        bool open = false, focused = false;
         checkout(c, [&](TFzhaoling1 *z) {
-            z->payInFull();
-            open = !z->confirm() && z->isVisible();
+            child<QRadioButton>(z, "RadioButton3")->setChecked(true);
+            pay(z, "12345678901234567890");
+            open = z->isVisible();
+            focused = QApplication::focusWidget() == child<QLineEdit>(z, "zhifu");
         });
-        qputenv("CS_RECEIPT_DEVICE", m_device.toLocal8Bit());
         QVERIFY(open);
-        QVERIFY(rec.lastText().startsWith(QStringLiteral("小票打印失败：")));
+        QVERIFY(focused);
+        QCOMPARE(rec.texts(), QStringList({"数值超出范围！"}));
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglz")), 0);
-        QCOMPARE(decText(db.conn(), QStringLiteral("SELECT kcsl FROM sp WHERE txm='7001'")), QStringLiteral("10"));
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM ysfx")), 0);
     }
 
     // An engine failure anywhere in the posting leaves nothing of it: no header, no details,
@@ -325,7 +383,7 @@ private Q_SLOTS:
         ModalDriver drv("TFxzxs1", [](QWidget *d) { static_cast<TFxzxs1 *>(d)->choose(); });
         c.key(Qt::Key_F5);
         QVERIFY(drv.acted());
-        DM1->AQxsc1->moveTo(1);
+        c.linesDataset()->moveTo(1);
         c.key(Qt::Key_Delete);
         checkout(c, [](TFzhaoling1 *z) {
             z->payInFull();

@@ -2,11 +2,13 @@
 // again, line changes and deletions and what closing the window keeps.
 #include "chooser.h"
 #include "masterscreens.h"
+#include "postedslip.h"
 #include "salesfixture.h"
 #include "selection.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableView>
 
 using namespace fx;
@@ -18,8 +20,8 @@ class TstCounter : public QObject {
     // Takes up the held slip at the given row of the held-slip chooser.
     static void takeUp(Counter &c, int row = 0)
     {
-        ModalDriver drv("TFxzxs1", [row](QWidget *d) {
-            DM1->AQxsz1->moveTo(row);
+        ModalDriver drv("TFxzxs1", [row, &c](QWidget *d) {
+            c.w->headers()->moveTo(row);
             static_cast<TFxzxs1 *>(d)->choose();
         });
         c.key(Qt::Key_F5);
@@ -261,11 +263,11 @@ private Q_SLOTS:
         c.box("hybm")->setText(QStringLiteral("0001"));
         int listed = -1, all = -1;
         ModalDriver drv("TFxzxs1", [&](QWidget *d) {
-            listed = DM1->AQxsz1->recordCount();
+            listed = c.w->headers()->recordCount();
             child<QLineEdit>(d, "Edit1")->clear();
             child<QLineEdit>(d, "Edit2")->clear();
             child<QPushButton>(d, "BitBtn1")->click();
-            all = DM1->AQxsz1->recordCount();
+            all = c.w->headers()->recordCount();
             static_cast<QDialog *>(d)->reject();
         });
         c.key(Qt::Key_F5);
@@ -286,7 +288,7 @@ private Q_SLOTS:
             c.scan("6902");
             c.key(Qt::Key_F8);
             takeUp(c);
-            DM1->AQxsc1->moveTo(0);
+            c.linesDataset()->moveTo(0);
             c.box("bz")->setFocus();
             c.key(Qt::Key_Delete, c.box("bz")); // Del acts wherever the focus is
             QCOMPARE(rec.lastText(), QStringLiteral("确定要删除此明细么？"));
@@ -323,7 +325,7 @@ private Q_SLOTS:
             c.scan("6902");
             c.key(Qt::Key_F8);
             takeUp(c);
-            DM1->AQxsc1->moveTo(0);
+            c.linesDataset()->moveTo(0);
             changeQuantity(c, "3");
             QCOMPARE(c.line(0, "sl"), QStringLiteral("3"));
             QCOMPARE(c.line(0, "je"), QStringLiteral("23.97"));
@@ -339,7 +341,7 @@ private Q_SLOTS:
         {
             Counter c;
             takeUp(c);
-            DM1->AQxsc1->moveTo(0);
+            c.linesDataset()->moveTo(0);
             changeQuantity(c, "3");
             c.key(Qt::Key_F8);
         }
@@ -347,9 +349,12 @@ private Q_SLOTS:
         {
             Counter c;
             takeUp(c);
-            DM1->AQxsc1->moveTo(1);
+            c.linesDataset()->moveTo(1);
             changeQuantity(c, "5");
+            // Asked whether to hold the changed slip: "否" leaves it as it was held.
+            ModalDriver no("QMessageBox", [](QWidget *d) { clickButton(d, "否"); });
             c.key(Qt::Key_F6);
+            QVERIFY(no.acted());
             QCOMPARE(c.w->windowTitle(), QStringLiteral("新增销售出库单"));
             QVERIFY(consistent());
             QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 2);
@@ -406,34 +411,232 @@ private Q_SLOTS:
         {
             Counter c;
             c.scan("6901");
-            // F6 leaves the lines under their number; "开单" shows them again.
-            c.key(Qt::Key_F6);
-            QCOMPARE(c.lines(), 1);
-            c.box("jsr")->setText(QStringLiteral("张三"));
-            c.box("hybm")->setText(QStringLiteral("0001"));
             c.box("txm")->setText(QStringLiteral("6902"));
             c.key(Qt::Key_F9, c.box("txm"));
             QCOMPARE(c.lines(), 2);
-            c.key(Qt::Key_Escape, c.box("bz"));
+            // Closed by the program (the main window closing its children): nothing is asked.
+            c.w->close();
             QTRY_VERIFY(c.w.isNull());
+            QCOMPARE(rec.texts(), QStringList());
         }
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 0);
     }
 
-    // The slip list or the browse window closed the shared datasets: the counter says so and closes.
-    void sharedDatasetsClosedUnderTheCounter()
+    // The slip list and the browse window re-query and close the shared datasets: the counter
+    // goes on with its own. Only its own lines closed (an engine failure) make it say so and close.
+    void datasetsUnderTheCounter_data()
     {
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<bool>("counterCloses");
+        QTest::newRow("shared headers closed") << "headers" << false;
+        QTest::newRow("shared lines re-queried, then closed") << "lines" << false;
+        QTest::newRow("the counter's own lines closed") << "own" << true;
+    }
+    void datasetsUnderTheCounter()
+    {
+        QFETCH(QString, closed);
+        QFETCH(bool, counterCloses);
         TempDb db;
         seedShop(db.conn());
         MessageRecorder rec;
         Counter c;
         c.scan("6901");
-        DM1->AQxsz1->close();
+        if (closed == u"headers") DM1->AQxsz1->close();
+        if (closed == u"lines") {
+            DM1->AQxsc1->setSql(QStringLiteral("SELECT * FROM xsglc WHERE dh='XS201001010001'"));
+            DM1->AQxsc1->open();
+            DM1->AQxsc1->close();
+        }
+        if (closed == u"own") c.linesDataset()->close();
         c.scan("6902");
+        if (!counterCloses) {
+            QCOMPARE(rec.texts(), QStringList());
+            QCOMPARE(c.lines(), 2);
+            QCOMPARE(c.e("E2"), QStringLiteral("9.99"));
+            return;
+        }
         QCOMPARE(rec.lastText(), QStringLiteral("数据表未打开，关闭窗口后重新打开！"));
         QCOMPARE(rec.messages.back().title, QStringLiteral("警告"));
         QTRY_VERIFY(c.w.isNull());
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 0);
+    }
+
+    // F5 and F6 on lines neither held nor checked out ask first: 是 holds the slip, 否 discards
+    // its lines, 取消 stays. No line is ever left under a number another sale picks up.
+    void leavingUnsavedLines_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("answer"); // empty: no lines, no question
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("linesShown");
+        QTest::addColumn<int>("linesStored");
+        for (const int key : {int(Qt::Key_F5), int(Qt::Key_F6)}) {
+            const QByteArray k = key == Qt::Key_F5 ? "F5" : "F6";
+            QTest::newRow(QByteArray(k + ", 是 holds").constData()) << key << "是" << 1 << 0 << 2;
+            QTest::newRow(QByteArray(k + ", 否 discards").constData()) << key << "否" << 0 << 0 << 0;
+            QTest::newRow(QByteArray(k + ", 取消 stays").constData()) << key << "取消" << 0 << 2 << 2;
+            QTest::newRow(QByteArray(k + " without lines").constData()) << key << "" << 0 << 0 << 0;
+        }
+    }
+    void leavingUnsavedLines()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, answer);
+        QFETCH(int, held);
+        QFETCH(int, linesShown);
+        QFETCH(int, linesStored);
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Counter c;
+        const QString dh = c.e("dh");
+        if (!answer.isEmpty()) {
+            c.scan("6901");
+            c.scan("6902");
+        }
+        ModalDriver question("QMessageBox", [answer](QWidget *d) {
+            QVERIFY(static_cast<QMessageBox *>(d)->text().startsWith(QStringLiteral("当前单据尚未挂单或结帐！")));
+            clickButton(d, answer.toUtf8().constData());
+        });
+        // The held-slip chooser opens when the slip may be left; it is closed unchosen.
+        ModalDriver chooser("TFxzxs1", [](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+        c.key(Qt::Key(key));
+        QCOMPARE(question.acted(), !answer.isEmpty());
+        QCOMPARE(chooser.acted(), key == Qt::Key_F5 && answer != u"取消");
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglz WHERE dh=? AND shbj='未审核'"), params(dh)), held);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), linesStored);
+        QCOMPARE(c.lines(), linesShown);
+        // The slip on screen is a new one unless the cashier stayed.
+        QCOMPARE(c.e("dh") == dh, answer != u"是");
+        // The next customer's scan starts from nothing.
+        if (answer != u"取消") {
+            c.scan("7001");
+            QCOMPARE(c.lines(), 1);
+            QCOMPARE(c.e("E2"), c.line(0, "je"));
+        }
+    }
+
+    // Esc on lines not saved asks before throwing them away; without lines it closes at once.
+    void escapeAsksBeforeDiscarding_data()
+    {
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no lines") << false << int(msg::Answer::Cancel) << true;
+        QTest::newRow("lines, OK") << true << int(msg::Answer::Ok) << true;
+        QTest::newRow("lines, Cancel") << true << int(msg::Answer::Cancel) << false;
+    }
+    void escapeAsksBeforeDiscarding()
+    {
+        QFETCH(bool, lines);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Counter c;
+        if (lines) {
+            c.scan("6901");
+            c.scan("6902");
+        }
+        if (lines) rec.answer(msg::Answer(answer));
+        c.key(Qt::Key_Escape, c.box("bz"));
+        QCOMPARE(rec.texts(), lines ? QStringList({"当前单据尚未结账，确定要放弃吗？"}) : QStringList());
+        if (closes) {
+            QTRY_VERIFY(c.w.isNull());
+            QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 0);
+        } else {
+            QVERIFY(c.w->isVisible());
+            QCOMPARE(c.lines(), 2);
+            QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 2);
+        }
+    }
+
+    // The program was killed in the middle of a sale: the counter opens on that slip, under its
+    // number, and says so; saved, the numbering goes on after the day's slips.
+    void interruptedSaleRecoveredAtStart()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        const QString left = seed::slipNumber(3);
+        seed::slipHeader(db.conn(), seed::slipNumber(1), QDate::currentDate());
+        seed::slipLine(db.conn(), left, {"6901", "可乐", "瓶", "1", "9.99", "5"});
+        seed::slipLine(db.conn(), left, {"6902", "矿泉水", "瓶", "1", "2", "1"});
+        MessageRecorder rec;
+        Counter c;
+        QCOMPARE(rec.texts(), QStringList({QStringLiteral("上次未完成的销售单已恢复：单号") + left
+                                           + QStringLiteral("，明细2条。\n请结帐、挂单，或按ESC放弃本单。")}));
+        QCOMPARE(rec.messages.front().title, QStringLiteral("提示"));
+        QCOMPARE(c.e("dh"), left);
+        QCOMPARE(c.lines(), 2);
+        QCOMPARE(c.e("E2"), QStringLiteral("11.99"));
+        c.scan("6902");
+        c.key(Qt::Key_F8);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=? AND bj='yz'"), params(left)), 3);
+        QCOMPARE(c.e("dh"), seed::slipNumber(4));
+        QCOMPARE(c.lines(), 0);
+    }
+
+    // What may not be typed is refused in the line dialog with the focus back in its box;
+    // the line keeps what it had, also in the database.
+    void lineDialogRefusesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("quantityFirst"); // a quantity saved before, or empty
+        QTest::addColumn<bool>("price");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("je");
+        QTest::newRow("scanned barcode into the quantity") << "" << false << "6901234567890" << "7.99";
+        QTest::newRow("quantity past the range") << "" << false << "100000000" << "7.99";
+        QTest::newRow("price past the range") << "" << true << "100000000" << "7.99";
+        QTest::newRow("largest entries multiplied") << "99999999" << true << "99999999" << "798999992.01";
+    }
+    void lineDialogRefusesOutOfRange()
+    {
+        QFETCH(QString, quantityFirst);
+        QFETCH(bool, price);
+        QFETCH(QString, typed);
+        QFETCH(QString, je);
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Counter c;
+        c.scan("6901");
+        if (!quantityFirst.isEmpty()) changeQuantity(c, quantityFirst.toUtf8().constData());
+        rec.clear();
+        bool stayed = false, focused = false;
+        ModalDriver drv("TFxgxsmx1", [&](QWidget *d) {
+            auto *box = child<QLineEdit>(d, price ? "Edit4" : "Edit3");
+            box->setText(typed);
+            QTest::keyClick(box, Qt::Key_Return);
+            stayed = d->isVisible();
+            focused = QApplication::focusWidget() == box && box->selectedText() == typed;
+            static_cast<QDialog *>(d)->reject();
+        });
+        c.key(price ? Qt::Key_F11 : Qt::Key_F10);
+        QVERIFY(drv.acted());
+        QCOMPARE(rec.texts(), QStringList({"数值超出范围！"}));
+        QVERIFY(stayed);
+        QVERIFY(focused);
+        QCOMPARE(c.line(0, "je"), je);
+        QCOMPARE(decText(db.conn(), QStringLiteral("SELECT je FROM xsglc")), je);
+        QCOMPARE(c.e("E2"), je);
+    }
+
+    // A barcode of no goods stays selected, so the next scan replaces it instead of joining it.
+    void unknownBarcodeIsSelected()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Counter c;
+        c.scan("999");
+        QCOMPARE(rec.lastText(), QStringLiteral("商品不可为空！"));
+        QCOMPARE(QApplication::focusWidget(), c.box("txm"));
+        QCOMPARE(c.box("txm")->selectedText(), QStringLiteral("999"));
+        QTest::keyClicks(c.box("txm"), QStringLiteral("6901"));
+        QTest::keyClick(c.box("txm"), Qt::Key_Return);
+        QCOMPARE(c.lines(), 1);
+        QCOMPARE(c.line(0, "txm"), QStringLiteral("6901"));
     }
 
     // The goods chooser hands its current row to the counter, which adds the line.

@@ -10,6 +10,7 @@
 #include "zhaoling1.h"
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -168,6 +169,64 @@ private Q_SLOTS:
         QCOMPARE(DM1->AQxsz1->recordCount(), 1);
         QCOMPARE(DM1->AQxsz1->text(QStringLiteral("dh")), number(2));
         QCOMPARE(l.w->panel(3), QStringLiteral("2"));
+    }
+
+    // A sale goes on at the counter while the slip list and its browse window show another
+    // slip, or after they were opened and closed: the counter's lines, total, amount due,
+    // receipt and posting stay its own.
+    void counterKeepsItsSlipWhileTheListBrowses_data()
+    {
+        QTest::addColumn<bool>("keepOpen");
+        QTest::newRow("another slip browsed meanwhile") << true;
+        QTest::newRow("list and browse window opened and closed") << false;
+    }
+    void counterKeepsItsSlipWhileTheListBrowses()
+    {
+        QFETCH(bool, keepOpen);
+        TempDb db;
+        seedShop(db.conn());
+        postedSlip(db.conn(), number(1), {{"7001", "礼盒", "盒", "1", "37.46", "20"}, {"6901", "可乐 500ml", "瓶", "2", "9.99", "5"}},
+                   "100");
+        MessageRecorder rec;
+        Counter c;
+        const QString dh = c.e("dh");
+        c.scan("6901");
+        c.scan("6902");
+        auto l = std::make_unique<List>();
+        DM1->AQxsz1->moveTo(0);
+        l->w->run(ListAction::Details);
+        QPointer<TFllxsd1> b;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TFllxsd1 *>(w)) b = found;
+        QVERIFY(b);
+        QCOMPARE(child<QLineEdit>(b, "dh")->text(), number(1));
+        QCOMPARE(DM1->AQxsc1->recordCount(), 2);
+        if (!keepOpen) {
+            b->close();
+            l.reset();
+        }
+        c.scan("6902");
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(c.w);
+        QCOMPARE(c.lines(), 3);
+        QCOMPARE(c.e("E2"), QStringLiteral("11.99"));
+        QString due;
+        int items = -1;
+        ModalDriver drv("TFzhaoling1", [&](QWidget *d) {
+            auto *z = static_cast<TFzhaoling1 *>(d);
+            due = child<QLineEdit>(z, "yse")->text();
+            items = int(z->receiptData().items.size());
+            child<QRadioButton>(z, "RadioButton3")->setChecked(true);
+            z->payInFull();
+            z->confirm();
+        });
+        c.key(Qt::Key_F7);
+        QVERIFY(drv.acted());
+        QCOMPARE(due, QStringLiteral("12.0"));
+        QCOMPARE(items, 3);
+        QCOMPARE(decText(db.conn(), QStringLiteral("SELECT hjje FROM xsglz WHERE dh=?"), params(dh)), QStringLiteral("11.99"));
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsfx WHERE dh=?"), params(dh)), 3);
+        if (b) b->close();
     }
 
     // The browse window walks the list; its buttons follow the ends.

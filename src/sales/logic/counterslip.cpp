@@ -47,7 +47,11 @@ std::optional<HeldHeader> heldHeader(Connection &c, const QString &dh)
                       st.dec(6),  st.dec(7),  st.dec(8)};
 }
 
-CounterSlip::CounterSlip(Connection &c, Dataset *lines, QObject *parent) : QObject(parent), m_conn(c), m_lines(lines) {}
+CounterSlip::CounterSlip(Connection &c, QObject *parent)
+    : QObject(parent), m_conn(c),
+      m_lines(new Dataset(c, QStringLiteral("AQxsc1"), QStringLiteral("xsglc"), QStringLiteral("SELECT * FROM xsglc"), this))
+{
+}
 
 QString CounterSlip::modeText() const
 {
@@ -112,7 +116,12 @@ void CounterSlip::setCard(const QString &hybm)
     // Every line priced again for this member, all of them or none.
     const int keep = m_lines->recNo();
     try {
-        repriceLines();
+        try {
+            repriceLines();
+        } catch (const DecimalOverflow &) {
+            // A discount that prices a line beyond the range: no line is priced again.
+            throw DbError(totalOutOfRange());
+        }
     } catch (const DbError &e) {
         if (!error) error = e;
         m_lines->cancel();
@@ -228,10 +237,32 @@ void CounterSlip::writeLine(const saleline::Line &l)
     ds.post();
 }
 
-bool CounterSlip::addLine()
+bool CounterSlip::totalsFit(const saleline::Line &l, int skipRow) const
 {
-    if (!hasGoods() || !linesOpen()) return false;
-    const saleline::Line l = saleline::newLine(m_goods.yjg, m_member.zk, m_goods.zkbj, m_goods.jfjs, m_goods.cbjg, m_member.dj);
+    std::optional<Decimal> sl = l.sl, je = l.je, jf = l.bcjf;
+    const Dataset *ds = m_lines;
+    const int csl = ds->fieldIndex(QStringLiteral("sl")), cje = ds->fieldIndex(QStringLiteral("je")),
+              cjf = ds->fieldIndex(QStringLiteral("bcjf"));
+    for (int r = 0; r < ds->recordCount() && sl && je && jf; ++r) {
+        if (r == skipRow) continue;
+        sl = Decimal::checkedAdd(*sl, ds->decAt(r, csl));
+        je = Decimal::checkedAdd(*je, ds->decAt(r, cje));
+        jf = Decimal::checkedAdd(*jf, ds->decAt(r, cjf));
+    }
+    return sl && je && jf;
+}
+
+CounterSlip::Entry CounterSlip::addLine()
+{
+    if (!hasGoods() || !linesOpen()) return Entry::Nothing;
+    if (!Decimal::withinEntry(m_goods.yjg) || !Decimal::withinEntry(m_goods.cbjg)) return Entry::OutOfRange;
+    saleline::Line l;
+    try {
+        l = saleline::newLine(m_goods.yjg, m_member.zk, m_goods.zkbj, m_goods.jfjs, m_goods.cbjg, m_member.dj);
+    } catch (const DecimalOverflow &) {
+        return Entry::OutOfRange;
+    }
+    if (!totalsFit(l, -1)) return Entry::OutOfRange;
     Dataset *ds = m_lines;
     try {
         ds->append();
@@ -259,14 +290,20 @@ bool CounterSlip::addLine()
     m_goods = Goods{};
     recomputeTotals();
     Q_EMIT changed();
-    return true;
+    return Entry::Done;
 }
 
-bool CounterSlip::changeCurrentLine(Decimal sl, Decimal jg)
+CounterSlip::Entry CounterSlip::changeCurrentLine(Decimal sl, Decimal jg)
 {
-    if (!linesOpen() || m_lines->recNo() < 0) return false;
+    if (!linesOpen() || m_lines->recNo() < 0) return Entry::Nothing;
+    if (!Decimal::withinEntry(sl) || !Decimal::withinEntry(jg)) return Entry::OutOfRange;
     saleline::Line l = currentSaleLine();
-    saleline::change(l, sl, jg, m_member.dj);
+    try {
+        saleline::change(l, sl, jg, m_member.dj);
+    } catch (const DecimalOverflow &) {
+        return Entry::OutOfRange;
+    }
+    if (!totalsFit(l, m_lines->recNo())) return Entry::OutOfRange;
     try {
         Connection::Transaction t(m_conn);
         writeLine(l);
@@ -277,7 +314,7 @@ bool CounterSlip::changeCurrentLine(Decimal sl, Decimal jg)
     }
     recomputeTotals();
     Q_EMIT changed();
-    return true;
+    return Entry::Done;
 }
 
 bool CounterSlip::deleteCurrentLine()
@@ -411,6 +448,52 @@ void CounterSlip::clearAfterSave()
 void CounterSlip::leaveChangedSlip()
 {
     if (m_mode == Mode::Change) discardChanges(m_conn, m_dh);
+}
+
+bool CounterSlip::hasUnsavedLines() const
+{
+    if (m_mode == Mode::New) return lineCount() > 0;
+    return m_conn.exists(QStringLiteral("SELECT 1 FROM xsglc WHERE dh=? AND bj IN ('dz','ds')"), params(m_dh));
+}
+
+void CounterSlip::discardUnsaved()
+{
+    Notify n(this, [this] { recomputeTotals(); });
+    discardChanges(m_conn, m_dh);
+    showCurrentLines();
+}
+
+bool CounterSlip::recoverInterrupted(const QDate &today)
+{
+    {
+        // Changes left on held slips: the slips come back as they were held.
+        QStringList held;
+        {
+            Statement st = m_conn.prepare(QStringLiteral("SELECT DISTINCT dh FROM xsglc WHERE bj IN ('dz','ds') "
+                                                         "AND dh IN (SELECT dh FROM xsglz)"));
+            while (st.step()) held << st.text(0);
+        }
+        for (const QString &dh : std::as_const(held)) discardChanges(m_conn, dh);
+    }
+    // Lines of a slip never saved: the sale that was going on when the program ended.
+    QString dh;
+    {
+        Statement st = m_conn.prepare(QStringLiteral("SELECT dh FROM xsglc WHERE bj='dz' "
+                                                     "AND dh NOT IN (SELECT dh FROM xsglz) ORDER BY id DESC"));
+        if (st.step()) dh = st.text(0);
+    }
+    if (dh.isEmpty()) return false;
+    Notify notify(this);
+    m_dh = dh;
+    m_mode = Mode::New;
+    m_rq = today;
+    m_jsr.clear();
+    m_bz.clear();
+    clearMember();
+    m_goods = Goods{};
+    showLines(QStringLiteral("and bj='dz'"));
+    recomputeTotals();
+    return true;
 }
 
 void CounterSlip::loadHeld(const HeldHeader &h)

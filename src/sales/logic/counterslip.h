@@ -3,7 +3,8 @@
 // member with the discount that prices the lines, the remark, the goods being entered, the
 // lines and their totals. The counter screen shows it and sends it what the operator types;
 // it never shows a message. Engine errors are thrown as DbError, with the slip left as the
-// database has it.
+// database has it. The lines are kept in a dataset of the slip's own, so that no other window
+// re-querying or closing the shared line dataset can change what the counter charges.
 #include "dataset.h"
 #include "decimal.h"
 #include "saleline.h"
@@ -49,9 +50,12 @@ public:
     };
     // What stops a slip from being held or checked out, in the order it is checked.
     enum class SaveCheck { Ok, NoSalesperson, NoMember, UnusableCard, NoLines };
+    // What became of a line added or changed: done, nothing to do (no goods, no current line),
+    // or refused because a price, quantity, amount or total would leave the range.
+    enum class Entry { Done, Nothing, OutOfRange };
 
-    // The lines are kept in the given dataset (of table xsglc); the model owns none of it.
-    CounterSlip(Connection &c, Dataset *lines, QObject *parent = nullptr);
+    // The lines are kept in a dataset of the slip's own (of table xsglc).
+    explicit CounterSlip(Connection &c, QObject *parent = nullptr);
 
     Connection &connection() const { return m_conn; }
     Dataset *linesDataset() const { return m_lines; }
@@ -91,12 +95,14 @@ public:
     LineView currentLine() const;
     std::vector<LineView> lines() const;
     // A line of quantity 1 for the goods being entered, priced for the member; the goods are
-    // emptied afterwards. False when no goods are entered.
-    bool addLine();
+    // emptied afterwards. Nothing when no goods are entered; refused (nothing written) when the
+    // goods' prices are out of range or the totals would not fit.
+    Entry addLine();
     // The current line with a quantity and price typed by the operator (rounded to two
     // decimals). A saved line of a held slip is kept aside first, so that leaving the slip
-    // without holding it brings the line back. False without a current line.
-    bool changeCurrentLine(Decimal sl, Decimal jg);
+    // without holding it brings the line back. Nothing without a current line; refused
+    // (nothing written) when the quantity or price is out of range or a figure would not fit.
+    Entry changeCurrentLine(Decimal sl, Decimal jg);
     // Deletes the current line: a saved line of a held slip is only marked deleted until the
     // slip is saved. False without a current line.
     bool deleteCurrentLine();
@@ -131,6 +137,16 @@ public:
     void loadHeld(const HeldHeader &h);
     // Leaves a held slip being changed without holding it: its lines as they were held.
     void leaveChangedSlip();
+    // True when leaving the slip now would throw work away: a new slip with lines, or a held
+    // slip with lines added, changed or deleted since it was taken up.
+    bool hasUnsavedLines() const;
+    // Throws away what was not saved: a new slip's lines, or a held slip's changes; the slip
+    // shows what is left (a new slip: nothing).
+    void discardUnsaved();
+    // On opening the counter: lines left by a sale that was interrupted (the program ended
+    // without holding or checking it out) are taken up as that slip, under their own number,
+    // in mode "新增"; changes left on held slips are taken back. True when a slip was taken up.
+    bool recoverInterrupted(const QDate &today);
 
 Q_SIGNALS:
     // Anything shown changed: header, member, goods, lines or totals.
@@ -144,6 +160,8 @@ private:
     void writeLine(const saleline::Line &l);
     saleline::Line currentSaleLine() const;
     void clearMember(bool keepCard = false);
+    // Whether the totals still fit with this line in place of the line at skipRow (-1: added).
+    bool totalsFit(const saleline::Line &l, int skipRow) const;
 
     Connection &m_conn;
     Dataset *m_lines;

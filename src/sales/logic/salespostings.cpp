@@ -28,6 +28,34 @@ void saveHeader(Connection &c, const Slip &s, Mode mode, const QString &state, c
             {{}, s.hymc}, {{}, s.bz}, {{}, v(t.hjsl)}, {{}, v(t.hjje)}, {{}, v(t.bcjf)}});
 }
 
+// The lines of a slip as holding and checkout read them, with their totals; a line beyond what
+// may be typed, or totals that do not fit, give the refusal.
+struct Row {
+    QString txm, ppgg, dw;
+    Decimal sl, jg, je, cbjg, cbje, maoli, bcjf;
+};
+QString readLines(Connection &c, const QString &dh, std::vector<Row> &rows, Totals &t)
+{
+    Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli, bcjf FROM xsglc "
+                                            "WHERE dh=? AND bj<>'ds' ORDER BY id"),
+                             {{{}, dh}});
+    while (st.step()) {
+        const Row l{st.text(0), st.text(1), st.text(2), st.dec(3), st.dec(4), st.dec(5),
+                    st.dec(6),  st.dec(7),  st.dec(8),  st.dec(9)};
+        if (!Decimal::withinEntry(l.sl) || !Decimal::withinEntry(l.jg) || !Decimal::withinEntry(l.cbjg))
+            return lineOutOfRange();
+        const auto sl = Decimal::checkedAdd(t.hjsl, l.sl), je = Decimal::checkedAdd(t.hjje, l.je),
+                   jf = Decimal::checkedAdd(t.bcjf, l.bcjf);
+        if (!sl || !je || !jf) return totalOutOfRange();
+        t.hjsl = *sl;
+        t.hjje = *je;
+        t.bcjf = *jf;
+        ++t.lines;
+        rows.push_back(l);
+    }
+    return {};
+}
+
 void saveLines(Connection &c, const QString &dh)
 {
     c.exec(QStringLiteral("UPDATE xsglc SET bj='yz' WHERE dh=? AND bj='dz'"), {{{}, dh}});
@@ -36,6 +64,9 @@ void saveLines(Connection &c, const QString &dh)
 }
 
 QString audited() { return auditmark::audited(); }
+QString lineOutOfRange() { return QStringLiteral("明细的数量或单价超出范围，单据未保存！"); }
+QString totalOutOfRange() { return QStringLiteral("合计金额超出范围，单据未保存！"); }
+QString paymentOutOfRange() { return QStringLiteral("顾客支付超出范围！"); }
 QString unaudited() { return auditmark::unaudited(); }
 
 std::optional<QString> firstNumber(Connection &c, const QDate &today)
@@ -66,10 +97,17 @@ Totals lineTotals(Connection &c, const QString &dh)
     return t;
 }
 
+namespace {
+CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today);
+}
+
 Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today)
 {
+    Totals t;
+    std::vector<Row> rows;
     Connection::Transaction tr(c);
-    const Totals t = lineTotals(c, slip.dh);
+    t.refusal = readLines(c, slip.dh, rows, t);
+    if (t.refused()) return t;
     saveHeader(c, slip, mode, unaudited(), t, today);
     saveLines(c, slip.dh);
     tr.commit();
@@ -79,25 +117,29 @@ Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today)
 CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today)
 {
     CheckoutResult r;
-    Connection::Transaction tr(c);
-    struct Row {
-        QString txm, ppgg, dw;
-        Decimal sl, jg, je, cbjg, cbje, maoli;
-    };
-    std::vector<Row> rows;
-    {
-        Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli, bcjf FROM xsglc "
-                                                "WHERE dh=? AND bj<>'ds' ORDER BY id"),
-                                 {{{}, slip.dh}});
-        while (st.step()) {
-            rows.push_back({st.text(0), st.text(1), st.text(2), st.dec(3), st.dec(4), st.dec(5), st.dec(6), st.dec(7),
-                            st.dec(8)});
-            r.totals.hjsl += rows.back().sl;
-            r.totals.hjje += rows.back().je;
-            r.totals.bcjf += st.dec(9);
-            ++r.totals.lines;
-        }
+    if (paid.isNegative() || !Decimal::withinEntry(paid)) {
+        r.refusal = paymentOutOfRange();
+        return r;
     }
+    try {
+        Connection::Transaction tr(c);
+        r = postCheckout(c, slip, mode, paid, today);
+        if (!r.refused()) tr.commit();
+    } catch (const DecimalOverflow &) {
+        // A stock, points or spending figure would not fit: the transaction took everything back.
+        r = CheckoutResult{};
+        r.refusal = totalOutOfRange();
+    }
+    return r;
+}
+
+namespace {
+CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today)
+{
+    CheckoutResult r;
+    std::vector<Row> rows;
+    r.refusal = readLines(c, slip.dh, rows, r.totals);
+    if (r.refused()) return r;
     r.due = saleline::amountDue(r.totals.hjje);
     saveHeader(c, slip, mode, audited(), r.totals, today);
 
@@ -118,16 +160,27 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
                 {{}, slip.dh}, {{}, slip.rq}});
     }
 
-    const QVariant member = c.scalar(QStringLiteral("SELECT id FROM kh WHERE bm=? AND mc=? ORDER BY id"),
-                                     {{{}, slip.hybm}, {{}, slip.hymc}});
-    if (member.isValid()) {
+    // The member's points and spending raised here, not in SQL, so that a sum that does not fit
+    // refuses the checkout instead of turning into an inexact number.
+    qint64 member = -1;
+    Decimal zjf, zxf;
+    {
+        Statement st = c.prepare(QStringLiteral("SELECT id, zjf, zxf FROM kh WHERE bm=? AND mc=? ORDER BY id"),
+                                 {{{}, slip.hybm}, {{}, slip.hymc}});
+        if (st.step()) {
+            member = st.integer(0);
+            zjf = st.dec(1);
+            zxf = st.dec(2);
+        }
+    }
+    if (member >= 0) {
         r.memberFound = true;
-        c.exec(QStringLiteral("UPDATE kh SET zjf=coalesce(zjf,0)+?, zxf=coalesce(zxf,0)+? WHERE id=?"),
-               {{{}, v(r.totals.bcjf)}, {{}, v(r.due)}, {{}, member}});
+        c.exec(QStringLiteral("UPDATE kh SET zjf=?, zxf=? WHERE id=?"),
+               {{{}, v(zjf + r.totals.bcjf)}, {{}, v(zxf + r.due)}, {{}, member}});
     }
     saveLines(c, slip.dh);
-    tr.commit();
     return r;
+}
 }
 
 Reversal unaudit(Connection &c, const QString &dh)

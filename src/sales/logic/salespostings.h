@@ -2,8 +2,10 @@
 // The postings of the counter: numbering, holding a slip, checkout, reversing (un-audit) and
 // deleting a slip, and what closing the counter discards. Plain functions on the connection,
 // each posting in one transaction (all of it or none of it), never showing a message; an
-// engine error is thrown with nothing written. The screens check their inputs first and
-// refresh their datasets afterwards.
+// engine error is thrown with nothing written. Holding and checkout check what they receive
+// themselves, whatever a screen let through: a quantity or price beyond what a person may
+// type, a negative or too large payment, a total that does not fit are refused with the
+// reason, nothing written. The screens refresh their datasets afterwards.
 #include "connection.h"
 #include "decimal.h"
 #include <QDate>
@@ -25,7 +27,15 @@ enum class Mode { New, Change };
 struct Totals {
     Decimal hjsl, hjje, bcjf;
     int lines = 0;
+    // Why the slip was not saved; empty when it was.
+    QString refusal;
+    bool refused() const { return !refusal.isEmpty(); }
 };
+
+// The reasons of a refusal.
+QString lineOutOfRange();    // a line's quantity or price beyond what may be typed
+QString totalOutOfRange();   // a total (or a stock or member figure it moves) that does not fit
+QString paymentOutOfRange(); // a payment below zero or beyond what may be typed
 
 // The number of a new slip: after the last number first saved today, or the day's first.
 // Nothing when the day already has 9999 slips.
@@ -37,7 +47,8 @@ std::optional<QString> numberAfter(const QString &current, const QDate &today);
 Totals lineTotals(Connection &c, const QString &dh);
 
 // Holding: the header saved "未审核" with the totals of its lines, the lines saved, lines
-// deleted while changing removed. Nothing is posted.
+// deleted while changing removed. Nothing is posted. Refused (nothing written) when a line or
+// a total is out of range.
 Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today);
 
 struct CheckoutResult {
@@ -45,10 +56,14 @@ struct CheckoutResult {
     Decimal due;        // the total rounded to one decimal
     Decimal receivable; // the unpaid rest, zero when paid in full
     bool memberFound = false;
+    QString refusal;    // why nothing was posted; empty when it was
+    bool refused() const { return !refusal.isEmpty(); }
 };
 // Checkout: the header saved "已审核", one sales detail per line, stock taken by the sales
 // variant of the stock posting, a receivable for an unpaid rest, the member's points and
-// spending raised (spending by the amount due), the lines saved.
+// spending raised (spending by the amount due), the lines saved. Refused with nothing written
+// when a line, the payment, a total or a figure it moves (stock, points, spending) is out of
+// range.
 CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today);
 
 enum class Reversal { Reversed, AlreadyHeld, MemberMissing, NoSlip };

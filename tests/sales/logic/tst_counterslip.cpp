@@ -14,7 +14,7 @@ QString todayIso() { return QDate::currentDate().toString(QStringLiteral("yyyy-M
 // A new slip on the seeded shop, salesperson 张三, member 0001 (金卡, 0.8) unless another card.
 struct Till {
     TempDb db;
-    CounterSlip slip{db.conn(), db.dm()->AQxsc1};
+    CounterSlip slip{db.conn()};
     explicit Till(const QString &card = QStringLiteral("0001"))
     {
         seed::shop(db.conn());
@@ -25,9 +25,9 @@ struct Till {
     bool scan(const char *code)
     {
         slip.setBarcode(QString::fromLatin1(code));
-        return slip.addLine();
+        return slip.addLine() == CounterSlip::Entry::Done;
     }
-    QStringList lineField(const char *f) const { return column(db.dm()->AQxsc1, QLatin1String(f)); }
+    QStringList lineField(const char *f) const { return column(slip.linesDataset(), QLatin1String(f)); }
     // What the database holds for the slip's lines (not those kept aside), in order.
     QStringList stored(const char *f)
     {
@@ -67,7 +67,7 @@ private Q_SLOTS:
         Till t(card);
         t.slip.setBarcode(code);
         QCOMPARE(t.slip.goods().ppgg.isEmpty(), false);
-        QVERIFY(t.slip.addLine());
+        QCOMPARE(t.slip.addLine(), CounterSlip::Entry::Done);
         QCOMPARE(t.slip.lineCount(), 1);
         QCOMPARE(t.lineField("jg"), QStringList{jg});
         QCOMPARE(t.lineField("je"), QStringList{jg});
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(t.slip.goods().txm, code);
         QVERIFY(!t.slip.hasGoods());
         QCOMPARE(plain(t.slip.goods().yjg), QStringLiteral("0"));
-        QVERIFY(!t.slip.addLine());
+        QCOMPARE(t.slip.addLine(), CounterSlip::Entry::Nothing);
         QCOMPARE(t.slip.lineCount(), 0);
         QCOMPARE(tableRows(t.db.conn(), QStringLiteral("xsglc")), 0);
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(t.scan("6901"));
         QVERIFY(t.scan("6901"));
         QVERIFY(t.scan("6902"));
-        t.db.dm()->AQxsc1->moveTo(1);
+        t.slip.linesDataset()->moveTo(1);
         t.slip.setCard(QStringLiteral("0000"));
         QCOMPARE(t.slip.member().hymc, QStringLiteral("散客"));
         QCOMPARE(t.lineField("jg"), QStringList({"9.99", "9.99", "2"}));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(t.stored("je"), QStringList({"9.99", "9.99", "2"}));
         QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("21.98"));
         QCOMPARE(plain(t.slip.slipPoints()), QStringLiteral("0"));
-        QCOMPARE(t.db.dm()->AQxsc1->recNo(), 1); // the current line stays current
+        QCOMPARE(t.slip.linesDataset()->recNo(), 1); // the current line stays current
         t.slip.setCard(QStringLiteral("0001"));
         QCOMPARE(t.stored("jg"), QStringList({"7.99", "7.99", "2"}));
         QCOMPARE(t.stored("bcjf"), QStringList({"7.99", "7.99", "2"}));
@@ -136,8 +136,8 @@ private Q_SLOTS:
         const auto held = sales::heldHeader(t.db.conn(), t.slip.number());
         QVERIFY(held);
         t.slip.loadHeld(*held);
-        t.db.dm()->AQxsc1->moveTo(0);
-        QVERIFY(t.slip.changeCurrentLine(Decimal::fromInt(2), *Decimal::parse(QStringLiteral("7.99"))));
+        t.slip.linesDataset()->moveTo(0);
+        QCOMPARE(t.slip.changeCurrentLine(Decimal::fromInt(2), *Decimal::parse(QStringLiteral("7.99"))), CounterSlip::Entry::Done);
         const int rows = tableRows(t.db.conn(), QStringLiteral("xsglc"));
         // The second line is still a saved one: keeping it aside is its first statement.
         t.db.conn().failNextStatementContaining(QStringLiteral("INSERT INTO xsglc"));
@@ -161,11 +161,11 @@ private Q_SLOTS:
         QVERIFY(t.scan("6901"));
         QVERIFY(t.scan("6902"));
         QVERIFY(t.scan("7001"));
-        Dataset *ds = t.db.dm()->AQxsc1;
+        Dataset *ds = t.slip.linesDataset();
         ds->moveTo(1);
         QCOMPARE(t.slip.currentLine().ppgg, QStringLiteral("矿泉水"));
         // A return of two at a typed price.
-        QVERIFY(t.slip.changeCurrentLine(Decimal::fromInt(-2), *Decimal::parse(QStringLiteral("1.5"))));
+        QCOMPARE(t.slip.changeCurrentLine(Decimal::fromInt(-2), *Decimal::parse(QStringLiteral("1.5"))), CounterSlip::Entry::Done);
         QCOMPARE(t.stored("je"), QStringList({"7.99", "-3", "37.46"}));
         QCOMPARE(plain(t.slip.totalQuantity()), QStringLiteral("0"));
         QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("42.45"));
@@ -177,6 +177,126 @@ private Q_SLOTS:
         QCOMPARE(plain(t.slip.totalQuantity()), QStringLiteral("-1"));
         QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("4.99"));
         QCOMPARE(plain(t.slip.slipPoints()), QStringLiteral("4.99"));
+    }
+
+    // A quantity or price beyond what may be typed, or a line amount that would not fit, is
+    // refused: the line and the totals stay as they were, in the database too.
+    void lineChangeOutOfRange_data()
+    {
+        QTest::addColumn<QString>("sl");
+        QTest::addColumn<QString>("jg");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("largest entries multiplied") << "99999999" << "99999999" << true;
+        QTest::newRow("scanned barcode as quantity") << "6901234567890" << "7.99" << true;
+        QTest::newRow("price past the range") << "1" << "100000000" << true;
+        QTest::newRow("negative quantity past the range") << "-100000000" << "1" << true;
+        QTest::newRow("large but within") << "9999" << "99999999.99" << false;
+    }
+    void lineChangeOutOfRange()
+    {
+        QFETCH(QString, sl);
+        QFETCH(QString, jg);
+        QFETCH(bool, refused);
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        t.slip.linesDataset()->moveTo(0);
+        const auto result = t.slip.changeCurrentLine(*Decimal::parse(sl), *Decimal::parse(jg));
+        QCOMPARE(result, refused ? CounterSlip::Entry::OutOfRange : CounterSlip::Entry::Done);
+        if (!refused) return;
+        QCOMPARE(t.stored("sl"), QStringList({"1", "1"}));
+        QCOMPARE(t.stored("je"), QStringList({"7.99", "2"}));
+        QCOMPARE(t.lineField("je"), QStringList({"7.99", "2"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("9.99"));
+    }
+
+    // Goods whose stored price is beyond the range give no line.
+    void goodsPricedPastTheRange()
+    {
+        Till t;
+        t.db.conn().exec(QStringLiteral("UPDATE sp SET xj=? WHERE txm='6901'"), params(*Decimal::parse(QStringLiteral("922337203685"))));
+        t.slip.setBarcode(QStringLiteral("6901"));
+        QVERIFY(t.slip.hasGoods());
+        QCOMPARE(t.slip.addLine(), CounterSlip::Entry::OutOfRange);
+        QCOMPARE(tableRows(t.db.conn(), QStringLiteral("xsglc")), 0);
+    }
+
+    // The slip list and the browse window re-query and close the shared line dataset: the
+    // slip's own lines, totals and receipt lines stay its own.
+    void sharedLinesCannotTouchTheSlip()
+    {
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        seed::slipLine(t.db.conn(), QStringLiteral("XS201001010001"), {"7001", "礼盒", "盒", "3", "37.46", "20"});
+        Dataset *shared = t.db.dm()->AQxsc1;
+        shared->setSql(QStringLiteral("SELECT * FROM xsglc WHERE dh='XS201001010001'"));
+        shared->open();
+        QVERIFY(t.scan("6902"));
+        shared->close();
+        QVERIFY(t.scan("6902"));
+        QCOMPARE(t.lineField("txm"), QStringList({"6901", "6902", "6902", "6902"}));
+        QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("13.99"));
+        QCOMPARE(t.slip.lines().size(), size_t(4));
+    }
+
+    // The program ended in the middle of a sale: on the next start its lines come back as that
+    // slip, under their own number, never under another; changes left on a held slip are
+    // taken back.
+    void interruptedSaleRecovered()
+    {
+        QString dh, held;
+        TempDb db;
+        seed::shop(db.conn());
+        {
+            CounterSlip first{db.conn()};
+            QVERIFY(first.startNew(QDate::currentDate()));
+            dh = first.number();
+            first.setBarcode(QStringLiteral("6901"));
+            QCOMPARE(first.addLine(), CounterSlip::Entry::Done);
+            first.setBarcode(QStringLiteral("6902"));
+            QCOMPARE(first.addLine(), CounterSlip::Entry::Done);
+        }
+        // A held slip with a line added and a line kept aside when the program ended.
+        held = QStringLiteral("XS") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0007");
+        seed::slipHeader(db.conn(), held, QDate::currentDate());
+        seed::slipLine(db.conn(), held, {"7001", "礼盒", "盒", "1", "37.46", "20"});
+        db.conn().exec(QStringLiteral("INSERT INTO xsglc (dh, bj, txm) VALUES (?, 'ds', '6902')"), params(held));
+
+        CounterSlip next{db.conn()};
+        QVERIFY(next.recoverInterrupted(QDate::currentDate()));
+        QCOMPARE(next.number(), dh);
+        QCOMPARE(next.mode(), sales::Mode::New);
+        QCOMPARE(column(next.linesDataset(), QStringLiteral("txm")), QStringList({"6901", "6902"}));
+        QCOMPARE(plain(next.totalAmount()), QStringLiteral("11.99")); // no member: list prices
+        QVERIFY(next.hasUnsavedLines());
+        QCOMPARE(text(db.conn(), QStringLiteral("SELECT group_concat(bj || txm) FROM xsglc WHERE dh=?"), params(held)),
+                 QStringLiteral("yz6902"));
+        // Nothing left over: a later start finds nothing to recover.
+        next.discardUnsaved();
+        QCOMPARE(next.lineCount(), 0);
+        CounterSlip third{db.conn()};
+        QVERIFY(!third.recoverInterrupted(QDate::currentDate()));
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("xsglc")), 1);
+    }
+
+    // What leaving a slip would throw away: a new slip's lines; a held slip's changes only.
+    void unsavedLinesAndDiscarding()
+    {
+        Till t;
+        QVERIFY(!t.slip.hasUnsavedLines());
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.slip.hasUnsavedLines());
+        const QString dh = t.slip.number();
+        t.slip.hold(QDate::currentDate());
+        t.slip.loadHeld(*sales::heldHeader(t.db.conn(), dh));
+        QVERIFY(!t.slip.hasUnsavedLines());
+        QVERIFY(t.scan("6902"));
+        QVERIFY(t.slip.hasUnsavedLines());
+        t.slip.discardUnsaved();
+        QVERIFY(!t.slip.hasUnsavedLines());
+        QCOMPARE(t.lineField("txm"), QStringList({"6901"}));
+        QCOMPARE(t.stored("je"), QStringList({"7.99"}));
     }
 
     void checksBeforeSaving_data()
@@ -263,11 +383,11 @@ private Q_SLOTS:
         const QString dh = t.slip.number();
         t.slip.hold(QDate::currentDate());
         t.slip.loadHeld(*sales::heldHeader(t.db.conn(), dh));
-        Dataset *ds = t.db.dm()->AQxsc1;
+        Dataset *ds = t.slip.linesDataset();
         ds->moveTo(0);
         QVERIFY(t.slip.deleteCurrentLine());
         QCOMPARE(t.slip.lineCount(), 1);
-        QVERIFY(t.slip.changeCurrentLine(Decimal::fromInt(4), Decimal::fromInt(2)));
+        QCOMPARE(t.slip.changeCurrentLine(Decimal::fromInt(4), Decimal::fromInt(2)), CounterSlip::Entry::Done);
         QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("8"));
         t.slip.leaveChangedSlip();
         QVERIFY(t.slip.startNew(QDate::currentDate()));

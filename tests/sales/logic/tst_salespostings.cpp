@@ -128,6 +128,55 @@ private Q_SLOTS:
         QCOMPARE(decText(c(), "SELECT qk FROM ysfx"), QStringLiteral("27.5"));
     }
 
+    // What reaches checkout out of range is refused with its reason, nothing written, never
+    // wrapped: a scanned barcode taken as a quantity, a price beyond what may be typed, totals
+    // or a stock or member figure that would not fit, a negative or too large payment.
+    void checkoutRefusesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("update"); // run on the fixture before checkout, with value
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("holdRefused");
+        QTest::newRow("barcode as quantity") << "UPDATE xsglc SET sl=? WHERE txm='7001'" << "6901234567890" << "10"
+                                             << sales::lineOutOfRange() << true;
+        QTest::newRow("price past the range") << "UPDATE xsglc SET jg=? WHERE txm='7001'" << "100000000" << "10"
+                                              << sales::lineOutOfRange() << true;
+        QTest::newRow("total that does not fit") << "UPDATE xsglc SET je=?" << "900000000000000" << "10"
+                                                 << sales::totalOutOfRange() << true;
+        QTest::newRow("stock that does not fit") << "UPDATE sp SET kcsl=? WHERE txm='7001'" << "-922337203685477" << "10"
+                                                 << sales::totalOutOfRange() << false;
+        QTest::newRow("spending that does not fit") << "UPDATE kh SET zxf=? WHERE bm='0001'" << "922337203685477" << "10"
+                                                    << sales::totalOutOfRange() << false;
+        QTest::newRow("negative payment") << "" << "" << "-1" << sales::paymentOutOfRange() << false;
+        QTest::newRow("payment past the range") << "" << "" << "100000000" << sales::paymentOutOfRange() << false;
+    }
+    void checkoutRefusesOutOfRange()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, value);
+        QFETCH(QString, paid);
+        QFETCH(QString, refusal);
+        QFETCH(bool, holdRefused);
+        seed::slipLine(c(), dh1(), {"7001", "礼盒", "盒", "1", "37.46", "20"});
+        seed::slipLine(c(), dh1(), {"6902", "矿泉水", "瓶", "1", "2", "1"});
+        if (!update.isEmpty()) c().exec(update, params(*Decimal::parse(value)));
+        const QString stock = decText(c(), "SELECT kcsl FROM sp WHERE txm='7001'");
+        const QString spending = decText(c(), "SELECT zxf FROM kh WHERE bm='0001'");
+        const auto r = sales::checkout(c(), slip(dh1()), sales::Mode::New, *Decimal::parse(paid), QDate::currentDate());
+        QCOMPARE(r.refusal, refusal);
+        QCOMPARE(count(c(), "SELECT count(*) FROM xsglz"), 0);
+        QCOMPARE(count(c(), "SELECT count(*) FROM xsfx"), 0);
+        QCOMPARE(count(c(), "SELECT count(*) FROM ysfx"), 0);
+        QCOMPARE(decText(c(), "SELECT kcsl FROM sp WHERE txm='7001'"), stock);
+        QCOMPARE(decText(c(), "SELECT zxf FROM kh WHERE bm='0001'"), spending);
+        QCOMPARE(marks(c(), dh1()), QStringList({"dz:7001", "dz:6902"}));
+        // Holding checks the lines and totals the same way.
+        const sales::Totals held = sales::hold(c(), slip(dh1()), sales::Mode::New, QDate::currentDate());
+        QCOMPARE(held.refused(), holdRefused);
+        QCOMPARE(count(c(), "SELECT count(*) FROM xsglz"), holdRefused ? 0 : 1);
+    }
+
     // A new slip under a number already saved is refused before anything is posted.
     void checkoutUnderATakenNumber()
     {
