@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -79,6 +81,10 @@ QString Chooser::mode() const { return m_xzbj->text(); }
 void Chooser::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // A chooser that stays open (the counter's goods) keeps its search when shown again, so
+    // several articles are picked from one search; a modal chooser starts afresh each time.
+    if (m_shown && !isModal()) return;
+    m_shown = true;
     m_search.clear();
     runQuery();
 }
@@ -97,6 +103,18 @@ bool Chooser::choose()
 }
 
 void Chooser::addNew() { selection::runAddDialog(m_cfg.makeAdd, this); }
+
+void Chooser::bringToFront()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+    } else {
+        raise();
+        activateWindow();
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
 
 bool openChooser(QWidget *caller, const QString &className, const QString &mode, selection::Chosen chosen,
                  const std::function<void(Chooser &)> &prepare)

@@ -44,6 +44,9 @@ public:
     // "选择": false when there is nothing to choose.
     bool choose();
     void addNew();
+    // Back in front of its caller with the focus in the grid (a chooser that stays open after a
+    // choice whose caller took the focus).
+    void bringToFront();
 
     // The caller's typed call receiving the chosen record (instead of a fill registered by mode).
     void onChosen(selection::Chosen chosen) { m_chosen = std::move(chosen); }
@@ -70,6 +73,7 @@ private:
     QHBoxLayout *m_body = nullptr;
     GridModel *m_model = nullptr;
     QPushButton *m_cha = nullptr, *m_xuan = nullptr, *m_xin = nullptr, *m_guan = nullptr;
+    bool m_shown = false;
 };
 
 // Opens the chooser or code list registered under this class name ("TFkh2", "TFdw1") modally,

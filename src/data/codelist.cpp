@@ -98,6 +98,12 @@ bool CodeList::removeCurrent()
             return false;
         }
     }
-    if (!msg::confirm(this, QStringLiteral("确定要删除此") + m_cfg.thing + QStringLiteral("么？"))) return false;
+    QString question = QStringLiteral("确定要删除此") + m_cfg.thing + QStringLiteral("么？");
+    if (m_cfg.deleteNote) {
+        QString note;
+        if (!guarded([&] { note = m_cfg.deleteNote(*ds); })) return false;
+        if (!note.isEmpty()) question = note + QStringLiteral("，") + question;
+    }
+    if (!msg::confirm(this, question)) return false;
     return guarded([&] { ds->remove(); });
 }

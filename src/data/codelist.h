@@ -24,6 +24,9 @@ struct CodeListConfig {
     QList<GridColumn> moreColumns; // columns after the name (the member levels' discount)
     // The message that refuses deleting the current row ("不可删除“无卡顾客”！"); empty allows it.
     std::function<QString(const Dataset &)> refuseDelete;
+    // What the confirmation of "删除" says first about the current row ("有3种商品使用此类别");
+    // empty: the plain question.
+    std::function<QString(const Dataset &)> deleteNote;
     std::function<QDialog *(QWidget *parent)> makeAdd;
     QSize size = QSize(292, 453);
 };

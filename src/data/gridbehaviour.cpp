@@ -76,13 +76,22 @@ void onEnter(QTableView *view, std::function<void()> fn) { new EnterFilter(view,
 
 void enterMovesOn(QTableView *view)
 {
+    // As Tab in the grid: the next cell of the row, then the first cell of the next row. The focus
+    // stays in the grid, so it never wanders into another window of the main window.
     onEnter(view, [view] {
-        QWidget *w = view->window();
-        QWidget *next = view->nextInFocusChain();
-        while (next && next != view && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled()
-                                         || !w->isAncestorOf(next)))
-            next = next->nextInFocusChain();
-        if (next && next != view) next->setFocus(Qt::TabFocusReason);
+        const QAbstractItemModel *m = view->model();
+        if (!m) return;
+        const QModelIndex cur = view->currentIndex();
+        int row = cur.isValid() ? cur.row() : 0, col = cur.isValid() ? cur.column() : -1;
+        for (;;) {
+            if (++col >= m->columnCount()) {
+                col = 0;
+                ++row;
+            }
+            if (row >= m->rowCount()) return;
+            if (!view->isColumnHidden(col)) break;
+        }
+        view->setCurrentIndex(m->index(row, col));
     });
 }
 }

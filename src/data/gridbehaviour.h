@@ -18,6 +18,6 @@ void enableTitleSort(QTableView *view, GridModel *model);
 void sortByTitle(GridModel *model, int column);
 // Enter (Return) in the grid runs fn.
 void onEnter(QTableView *view, std::function<void()> fn);
-// Enter in the grid moves the focus on as Tab does.
+// Enter in the grid moves on as Tab does in a grid: to the next cell, inside the grid's own window.
 void enterMovesOn(QTableView *view);
 }

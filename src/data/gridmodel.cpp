@@ -106,7 +106,8 @@ GridModel *bindGrid(QTableView *view, Dataset *ds, const QList<GridColumn> &colu
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(20);
-    view->verticalHeader()->setFixedWidth(12);
+    // No row-number column: rows are told apart by their own columns.
+    view->verticalHeader()->hide();
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     for (int i = 0; i < columns.size(); ++i) {
         view->setColumnWidth(i, columns[i].width);

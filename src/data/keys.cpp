@@ -79,9 +79,10 @@ bool EnterNavigator::eventFilter(QObject *obj, QEvent *ev)
     }
     if (m_window) {
         QWidget *next = box->nextInFocusChain();
-        // Move to the next control that takes the keyboard focus.
-        while (next && next != box && (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || !next->isVisible()
-                                        || !m_window->isAncestorOf(next)))
+        // Move to the next control that takes the keyboard focus; the line edit inside an
+        // editable combo box or a date box is the box itself, not the next control.
+        while (next && next != box && (box->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
+                                        || !next->isVisible() || !m_window->isAncestorOf(next)))
             next = next->nextInFocusChain();
         if (next && next != box) next->setFocus(Qt::TabFocusReason);
     }

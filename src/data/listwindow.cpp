@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "querydialog.h"
 #include "recorddialog.h"
+#include "windowstate.h"
 #include "xlsxexport.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,7 +18,12 @@
 #include <QDir>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
@@ -377,6 +383,13 @@ void ListWindow::onChange()
 void ListWindow::onDelete()
 {
     if (!requireRecord(m_cfg.nothingToDelete)) return;
+    if (m_cfg.refuseDelete) {
+        const QString why = m_cfg.refuseDelete(*m_cfg.dataset);
+        if (!why.isEmpty()) {
+            msg::warning(this, why);
+            return;
+        }
+    }
     if (!msg::confirm(this, m_cfg.deleteQuestion)) return;
     guarded([&] { m_cfg.dataset->remove(); });
     refreshStatus();
@@ -409,6 +422,7 @@ void ListWindow::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (m_filled) return;
     m_filled = true;
+    placeWindow();
     fill();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
@@ -418,5 +432,66 @@ void ListWindow::closeEvent(QCloseEvent *e)
     // The shared dataset closes with its window; the variable that held the window is a
     // guarded pointer and clears itself when the window is freed.
     m_cfg.dataset->close();
+    keepPlacement();
     QWidget::closeEvent(e);
+}
+
+void ListWindow::placeWindow()
+{
+    const QString key = QString::fromLatin1(metaObject()->className());
+    // Column widths as the operator last left them; from now on every change is kept.
+    const QHash<QString, int> widths = windowstate::columnWidths(key);
+    const QList<GridColumn> &cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (const int w = widths.value(cols[i].field); w > 0) m_grid->setColumnWidth(i, w);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this, key](int i, int, int w) {
+        if (i < m_model->columns().size()) windowstate::setColumnWidth(key, m_model->columns().at(i).field, w);
+    });
+
+    const windowstate::Placement kept = windowstate::placement(key);
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !sub->mdiArea()) {
+        // A window of its own: the size kept, within the screen.
+        if (kept.size.isValid()) {
+            QSize sz = kept.size;
+            if (QScreen *sc = screen()) sz = sz.boundedTo(sc->availableGeometry().size());
+            resize(sz);
+        }
+        return;
+    }
+    if (kept.maximized) {
+        sub->showMaximized();
+        return;
+    }
+    const QSize room = sub->mdiArea()->viewport()->size();
+    QSize want = kept.size;
+    if (!want.isValid()) {
+        // Wide enough for every column and the side panel, as tall as the main window allows.
+        const QSize frameExtra = sub->size() - size();
+        int w = m_grid->horizontalHeader()->length() + 2 * m_grid->frameWidth()
+                + m_grid->verticalScrollBar()->sizeHint().width() + frameExtra.width() + 4;
+        for (int i = 0; i < m_body->count(); ++i)
+            if (QWidget *side = m_body->itemAt(i)->widget(); side && side != m_grid) w += side->width() + m_body->spacing();
+        w = std::max(w, minimumSizeHint().width() + frameExtra.width());
+        want = QSize(w, room.height());
+    }
+    want = want.boundedTo(room).expandedTo(sub->minimumSizeHint());
+    sub->resize(want);
+    // Wholly inside the main window.
+    QPoint at = sub->pos();
+    at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - want.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, room.height() - want.height())));
+    sub->move(at);
+}
+
+void ListWindow::keepPlacement()
+{
+    const QString key = QString::fromLatin1(metaObject()->className());
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *win = sub ? static_cast<QWidget *>(sub) : this;
+    windowstate::Placement p;
+    p.maximized = win->isMaximized();
+    if (!p.maximized) p.size = win->size();
+    windowstate::setPlacement(key, p);
+    windowstate::sync();
 }

@@ -117,6 +117,8 @@ struct ListConfig {
     std::function<Filter()> defaultFilter; // lines added when the window is shown (today's rows)
     QString orderBy = QStringLiteral("order by id");
     QString deleteQuestion;        // default "确定要删除此" + thing + "么？"
+    // The message that refuses deleting the current row (the walk-in member); empty allows it.
+    std::function<QString(const Dataset &)> refuseDelete;
     QString closedMessage = QStringLiteral("数据表未打开，请先查询！");
     QString nothingToChange = QStringLiteral("没有数据可修改，请先查询！");
     QString nothingToDelete = QStringLiteral("没有数据可删除，请先查询！");
@@ -130,7 +132,9 @@ struct ListConfig {
     QString importTemplate;
     // "打印" after its guards (printListWindow: the report of the screen's class); unset: printList().
     std::function<void(ListWindow &)> print;
-    QSize size = QSize(900, 520);
+    QSize size = QSize(900, 520);   // without a main window around it; inside one, the list opens
+                                   // wide enough for its columns and as tall as the main window
+                                   // allows, or as the operator last left it
 };
 
 class ListWindow : public QWidget {
@@ -197,6 +201,8 @@ protected:
 
 private:
     void build();
+    void placeWindow();
+    void keepPlacement();
     void updateCount();
     ListConfig m_cfg;
     QTableView *m_grid = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,6 +55,11 @@ void RecordDialog::build()
             case BoxKind::Number: numbers::makeDecimalBox(e); numbers::zeroWhenEmptied(e); break;
             case BoxKind::SignedNumber: numbers::makeDecimalBox(e, numbers::Sign::Signed); numbers::zeroWhenEmptied(e); break;
             case BoxKind::Digits: numbers::makeDigitBox(e); break;
+            case BoxKind::IdNumber:
+                // Eighteen characters at most, the last a check character that may be X.
+                e->setMaxLength(18);
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[0-9Xx]?")), e));
+                break;
             case BoxKind::ReadOnly: e->setReadOnly(true); break;
             default: break;
             }
@@ -163,6 +169,7 @@ void RecordDialog::resetBoxes(bool afterAdd)
 void RecordDialog::startAdd()
 {
     m_mode = Mode::Add;
+    m_loaded.clear();
     m_st1->setText(QStringLiteral("新增"));
     setWindowTitle(QStringLiteral("新增") + m_cfg.titleThing);
     resetBoxes(false);
@@ -178,6 +185,17 @@ void RecordDialog::startChange()
         for (const FieldSpec &f : std::as_const(m_cfg.fields))
             if (ds->hasField(f.field)) setBoxText(f.field, ds->text(f.field));
     });
+    m_loaded.clear();
+    for (const FieldSpec &f : std::as_const(m_cfg.fields)) m_loaded << boxText(f.field);
+}
+
+bool RecordDialog::boxChanged(const QString &field) const
+{
+    if (m_mode == Mode::Add) return true;
+    for (int i = 0; i < m_cfg.fields.size(); ++i)
+        if (m_cfg.fields[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i >= m_loaded.size() || boxText(field).trimmed() != m_loaded[i].trimmed();
+    return true;
 }
 
 void RecordDialog::showEvent(QShowEvent *e)
@@ -201,13 +219,18 @@ void RecordDialog::clearAfterAdd()
     focusBox(f);
 }
 
-bool RecordDialog::isDuplicate()
+bool RecordDialog::isDuplicate(bool changing)
 {
     QStringList conds;
     Bindings values;
     for (const QString &field : std::as_const(m_cfg.uniqueFields)) {
         conds << field + QStringLiteral("=?");
         values.push_back({{}, boxText(field).trimmed()});
+    }
+    // A change may keep its own key: only other rows count.
+    if (changing) {
+        conds << QStringLiteral("id<>?");
+        values.push_back({{}, m_cfg.dataset->integer(QStringLiteral("id"))});
     }
     const QString sql = QStringLiteral("select ") + m_cfg.uniqueFields.join(u',') + QStringLiteral(" from ")
         + m_cfg.dataset->table() + QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
@@ -217,7 +240,9 @@ bool RecordDialog::isDuplicate()
 void RecordDialog::writeFields(Dataset &ds)
 {
     for (const FieldSpec &f : std::as_const(m_cfg.fields)) {
-        const QString t = boxText(f.field).trimmed();
+        if (!boxChanged(f.field)) continue; // "修改" leaves what the operator did not touch as stored
+        QString t = boxText(f.field).trimmed();
+        if (f.kind == BoxKind::IdNumber) t = t.toUpper();
         if (f.kind == BoxKind::Number || f.kind == BoxKind::SignedNumber) {
             if (t.isEmpty()) {
                 ds.setValue(f.field, QVariant::fromValue(Decimal()));
@@ -235,9 +260,10 @@ void RecordDialog::writeFields(Dataset &ds)
 
 bool RecordDialog::save()
 {
-    // Decimals beyond what is kept are rounded in the box first, so the operator sees what is stored.
+    // Decimals beyond what is kept are rounded in the box first, so the operator sees what is
+    // stored; a number the operator did not change is left as stored.
     for (const FieldSpec &f : std::as_const(m_cfg.fields))
-        if ((f.kind == BoxKind::Number || f.kind == BoxKind::SignedNumber) && f.decimals >= 0)
+        if ((f.kind == BoxKind::Number || f.kind == BoxKind::SignedNumber) && f.decimals >= 0 && boxChanged(f.field))
             if (auto *e = edit(f.field)) numbers::roundBox(e, f.decimals);
     for (int i = 0; i < m_cfg.fields.size(); ++i) {
         const FieldSpec &f = m_cfg.fields[i];
@@ -249,9 +275,12 @@ bool RecordDialog::save()
     if (!checkExtra()) return false;
     Dataset *ds = m_cfg.dataset;
     const bool adding = m_mode == Mode::Add;
-    if (adding && m_cfg.refuseDuplicates) {
+    bool keyChanged = false;
+    if (!adding && m_cfg.refuseDuplicatesOnChange)
+        for (const QString &f : std::as_const(m_cfg.uniqueFields)) keyChanged = keyChanged || boxChanged(f);
+    if (m_cfg.refuseDuplicates && (adding || keyChanged)) {
         bool dup = false;
-        if (!guarded([&] { dup = isDuplicate(); })) return false;
+        if (!guarded([&] { dup = isDuplicate(!adding); })) return false;
         if (dup) {
             msg::warning(this, m_cfg.thing + QStringLiteral("不可重复！"));
             focusBox(m_cfg.duplicateFocus.isEmpty() ? m_boxes.value(0) : boxByName(m_cfg.duplicateFocus));

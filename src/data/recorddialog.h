@@ -1,8 +1,11 @@
 #pragma once
 // The add-or-change dialog of a list: one box per column, the hidden mode label ST1 ("新增" or
 // "修改"), "保存" and "关闭". A screen describes its boxes; saving checks the required boxes,
-// refuses a duplicate name when adding, writes every box into the list's shared dataset and
-// either stays open with cleared boxes (adding) or closes (changing).
+// refuses a duplicate name when adding (and, where the screen asks, when changing it), writes
+// the boxes into the list's shared dataset and either stays open with cleared boxes (adding) or
+// closes (changing). A change writes only the boxes the operator changed: a number shown as
+// stored (a unit cost of 33.3333 from the postings) is not rounded and rewritten by an edit of
+// the remark.
 #include <QDialog>
 #include <QList>
 #include <QSize>
@@ -23,7 +26,8 @@ enum class BoxKind {
     Text,         // free text, stored trimmed
     Number,       // digits and one point, stored as an exact decimal
     SignedNumber, // as Number, with a leading minus sign
-    Digits,       // digits only (postcodes, identity card numbers), stored as text
+    Digits,       // digits only (postcodes), stored as text
+    IdNumber,     // identity card number: digits, the last character may be X (stored upper case)
     Choice,       // a list that also accepts typing
     ReadOnly,     // filled by a selection list, not by typing
 };
@@ -51,6 +55,9 @@ struct RecordConfig {
     QList<FieldSpec> fields;  // in tab order
     QStringList uniqueFields; // tested when adding; default the first field
     bool refuseDuplicates = true; // false: records without a key of their own (bills, bookings)
+    // "修改" that changes the key to one another record holds is refused with the same message
+    // (a card number, or a name that commission and statistics group by).
+    bool refuseDuplicatesOnChange = false;
     QString duplicateFocus;   // box focused on a duplicate; default the first box
     QString focusAfterAdd;    // box focused after a save in "新增"; default the first box
     int columns = 1;          // label-and-box pairs per row
@@ -92,6 +99,9 @@ public:
 
     // "保存": true when a record was written.
     bool save();
+    // True when the box differs from what "修改" loaded into it (always true in "新增"); unchanged
+    // boxes are not written back.
+    bool boxChanged(const QString &field) const;
 
 Q_SIGNALS:
     void saved();
@@ -110,12 +120,13 @@ protected:
 private:
     void build();
     void resetBoxes(bool afterAdd);
-    bool isDuplicate();
+    bool isDuplicate(bool changing);
     void writeFields(Dataset &ds);
 
     RecordConfig m_cfg;
     Mode m_mode = Mode::Add;
     QList<QWidget *> m_boxes;
+    QStringList m_loaded; // "修改": each box's text as loaded
     QList<QHBoxLayout *> m_cells; // the box and what stands beside it
     keys::EnterNavigator *m_nav = nullptr;
     QLabel *m_st1 = nullptr;

@@ -57,6 +57,7 @@ TFtjghs1::TFtjghs1(QWidget *parent) : RecordDialog([] {
                 {QStringLiteral("yhzh"), QStringLiteral("银行帐号"), QStringLiteral("Edit8")},
                 {QStringLiteral("bz"), QStringLiteral("备注"), QStringLiteral("Edit9")}};
     c.note = QStringLiteral("带＊为必填项");
+    c.refuseDuplicatesOnChange = true; // purchases and payables group by name
     return c;
 }(), parent)
 {

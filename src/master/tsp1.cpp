@@ -248,6 +248,11 @@ void TFtjsp1::writeExtra(Dataset &ds)
 TFcxsp1::TFcxsp1(QWidget *parent, const QString &mode) : QueryDialog([&] {
     QueryConfig c;
     c.dataset = mode == QStringLiteral("kc") ? DM1->AQkcfx1 : DM1->AQsp1;
+    // A change that leaves quantity and cost alone leaves the stock value as the postings made it.
+    if (!boxChanged(QStringLiteral("kcsl")) && !boxChanged(QStringLiteral("kcjg"))) {
+        if (mode() == Mode::Add) ds.setValue(QStringLiteral("ztbj"), QStringLiteral("打折"));
+        return;
+    }
     c.select = QStringLiteral("SELECT * FROM sp");
     const Condition stock = Condition::choice(
         QStringLiteral("库存数量"), QStringLiteral("ComboBox1"),
@@ -322,7 +327,11 @@ TFsp3::TFsp3(QWidget *parent)
 
 void TFsp3::done(int r)
 {
-    // "选择" adds a line and the window stays open for the next article.
-    if (r == QDialog::Accepted) return;
+    // "选择" adds a line and the window stays open for the next article, in front of the counter
+    // (which took the focus for its line) with its search as it was.
+    if (r == QDialog::Accepted) {
+        bringToFront();
+        return;
+    }
     Chooser::done(r);
 }

@@ -49,10 +49,11 @@ TFtjyg1::TFtjyg1(QWidget *parent) : RecordDialog([] {
                 {QStringLiteral("dh"), QStringLiteral("电话"), QStringLiteral("Edit4")},
                 {QStringLiteral("dz"), QStringLiteral("住址"), QStringLiteral("Edit5")},
                 wage,
-                {QStringLiteral("sfz"), QStringLiteral("身份证号"), QStringLiteral("Edit7"), BoxKind::Digits},
+                {QStringLiteral("sfz"), QStringLiteral("身份证号"), QStringLiteral("Edit7"), BoxKind::IdNumber},
                 {QStringLiteral("bz"), QStringLiteral("备注"), QStringLiteral("Edit8")}};
     c.columns = 2;
     c.note = QStringLiteral("带＊为必填项");
+    c.refuseDuplicatesOnChange = true; // commission and statistics group by name
     return c;
 }(), parent)
 {

@@ -45,6 +45,8 @@ TFntoc1::TFntoc1(QWidget *parent) : QWidget(parent)
     setTabOrder(BitBtn2, Edit2);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFntoc1::convert);
+    // A result beside another figure would be read as that figure's: a typed change clears it.
+    connect(Edit1, &QLineEdit::textEdited, Edit2, &QLineEdit::clear);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
     Edit1->installEventFilter(this);
     keys::escCloses(this, [this] { close(); });

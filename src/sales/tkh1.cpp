@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <tuple>
 
 namespace members {
 namespace {
@@ -56,6 +57,10 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow([] {
     c.legends = {{warningText(), QStringLiteral("不可用会员")}};
     c.rowTextColor = members::rowColor;
     c.size = QSize(1000, 560);
+    // The walk-in customer stays: the counter sells to it when no card is shown.
+    c.refuseDelete = [](const Dataset &ds) {
+        return ds.text(QStringLiteral("bm")) == QStringLiteral("0000") ? QStringLiteral("不可删除“散客”！") : QString();
+    };
     return c;
 }(), parent)
 {
@@ -113,16 +118,19 @@ TFtjkh1::TFtjkh1(QWidget *parent) : RecordDialog([] {
                 f("lxdh", "联系方式", "Edit6"), f("lxdz", "联系地址", "Edit7"), dj, zk, zjf, zxf,
                 f("bz", "备注", "Edit12")};
     c.duplicateFocus = QStringLiteral("Edit2");
+    c.refuseDuplicatesOnChange = true;
     c.columns = 2;
     return c;
 }(), parent)
 {
     setObjectName(QStringLiteral("Ftjkh1"));
-    // Birth date (yyyymmdd) and post code: digits and points only, 8 and 6 characters at most.
-    for (const auto &[field, length] : {std::pair{QStringLiteral("csrq"), 8}, std::pair{QStringLiteral("yb"), 6}}) {
+    // Birth date: eight digits yyyymmdd (a valid date, checked on save); post code: digits and
+    // points, 6 characters at most.
+    for (const auto &[field, length, chars] : {std::tuple{QStringLiteral("csrq"), 8, QStringLiteral("[0-9]*")},
+                                               std::tuple{QStringLiteral("yb"), 6, QStringLiteral("[0-9.]*")}}) {
         QLineEdit *e = edit(field);
         e->setMaxLength(length);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(chars), e));
     }
     addTextBeside(QStringLiteral("csrq"), QStringLiteral("格式19900205"));
     addButtonBeside(QStringLiteral("dj"), QStringLiteral("选择等级"), [this] { chooseLevel(); });
@@ -151,11 +159,21 @@ void TFtjkh1::chooseLevel()
     list.exec();
 }
 
+bool TFtjkh1::checkExtra()
+{
+    const QString birth = boxText(QStringLiteral("csrq")).trimmed();
+    if (birth.isEmpty() || QDate::fromString(birth, QStringLiteral("yyyyMMdd")).isValid()) return true;
+    msg::info(this, QStringLiteral("出生日期不是有效的日期，格式19900205！"));
+    focusBox(edit(QStringLiteral("csrq")));
+    return false;
+}
+
 void TFtjkh1::writeExtra(Dataset &ds)
 {
-    // The opening date is the day of the last save, on add and on every change.
+    // The opening date is the day the card was opened: set on add, kept on every change.
+    if (mode() != Mode::Add) return;
     ds.setValue(QStringLiteral("kkrq"), dates::iso(members::today()));
-    if (mode() == Mode::Add) ds.setValue(QStringLiteral("ztbj"), QStringLiteral("可用"));
+    ds.setValue(QStringLiteral("ztbj"), QStringLiteral("可用"));
 }
 
 // ---------------------------------------------------------------- member query

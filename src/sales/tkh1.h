@@ -36,6 +36,7 @@ public:
     void chooseLevel(); // the level dialog, filling the level and discount boxes
 
 protected:
+    bool checkExtra() override;
     void writeExtra(Dataset &ds) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
 };

@@ -7,6 +7,7 @@
 #include "recorddialog.h"
 #include "selection.h"
 #include "testsupport.h"
+#include "windowstate.h"
 #include "xlsxexport.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -55,10 +58,39 @@ RecordConfig supplierDialog()
     return c;
 }
 
+// An employee's boxes of every kind: text, an editable choice, a number, an identity number.
+RecordConfig employeeDialog(bool refuseOnChange = false)
+{
+    RecordConfig c;
+    c.thing = QStringLiteral("员工");
+    c.titleThing = QStringLiteral("员工资料");
+    c.dataset = DM1->AQyg1;
+    FieldSpec name(QStringLiteral("xm"), QStringLiteral("姓名"), QStringLiteral("Edit1"));
+    name.required = true;
+    FieldSpec sex(QStringLiteral("xb"), QStringLiteral("性别"), QStringLiteral("ComboBox1"), BoxKind::Choice);
+    sex.choices = {QStringLiteral("男"), QStringLiteral("女")};
+    FieldSpec wage(QStringLiteral("jbgz"), QStringLiteral("基本工资"), QStringLiteral("Edit6"), BoxKind::Number);
+    wage.initial = QStringLiteral("0");
+    c.fields = {name, sex, wage, {QStringLiteral("sfz"), QStringLiteral("身份证号"), QStringLiteral("Edit7"), BoxKind::IdNumber},
+                {QStringLiteral("bz"), QStringLiteral("备注"), QStringLiteral("Edit8")}};
+    c.refuseDuplicatesOnChange = refuseOnChange;
+    return c;
+}
+
+// Two employees, the first with a wage of four decimals as postings leave them.
+void twoEmployees(Connection &c)
+{
+    c.exec(QStringLiteral("INSERT INTO yg (xm, xb, jbgz, sfz, bz) VALUES ('张三', '男', 333333, '110105194912310021', '旧'),"
+                          " ('李四', '女', 0, '', '')"));
+    DM1->AQyg1->setSql(QStringLiteral("SELECT * FROM yg order by id"));
+    DM1->AQyg1->open();
+    DM1->AQyg1->moveTo(0);
+}
+
 // A list screen says only what differs from every other list.
 class SupplierList : public ListWindow {
 public:
-    SupplierList() : ListWindow([] {
+    explicit SupplierList(bool enterMovesOn = false) : ListWindow([enterMovesOn] {
         ListConfig c;
         c.title = QStringLiteral("厂商资料");
         c.thing = QStringLiteral("厂商");
@@ -70,6 +102,7 @@ public:
                    {ListAction::Delete, QStringLiteral("SB66")}, {ListAction::Query, QStringLiteral("SB77")},
                    {ListAction::Print, QStringLiteral("SB88")}, {ListAction::Import, QStringLiteral("SB33")}};
         c.addNeedsOpen = true;
+        c.enterMovesOn = enterMovesOn;
         return c;
     }())
     {
@@ -127,6 +160,13 @@ class TstLists : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Window sizes and column widths of this program's windows stay in its own folder.
+        QVERIFY(m_state.isValid());
+        windowstate::setFilePath(m_state.filePath(QStringLiteral("ui.ini")));
+    }
+
     void toolBarOrderAndCount()
     {
         TempDb db;
@@ -466,6 +506,184 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), e1);
     }
 
+    void enterMovesOnFromEveryKindOfBox_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("text") << "Edit1" << "ComboBox1";
+        QTest::newRow("editable choice") << "ComboBox1" << "Edit6";
+        QTest::newRow("number") << "Edit6" << "Edit7";
+        QTest::newRow("identity number") << "Edit7" << "Edit8";
+    }
+    void enterMovesOnFromEveryKindOfBox()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TempDb db;
+        DM1->AQyg1->setSql(QStringLiteral("SELECT * FROM yg"));
+        DM1->AQyg1->open();
+        RecordDialog d(employeeDialog());
+        d.startAdd();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        child<QWidget>(&d, from.toLatin1().constData())->setFocus();
+        // The key goes where the keyboard is: inside an editable combo box, its line edit.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *target = child<QWidget>(&d, to.toLatin1().constData());
+        QVERIFY2(QApplication::focusWidget() == target || target->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget()->objectName()));
+    }
+
+    void changeWritesOnlyWhatTheOperatorChanged_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("wage");
+        QTest::addColumn<QString>("idNumber");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("remark only: the wage keeps its four decimals") << "Edit8" << "B2" << 333333LL << "110105194912310021" << "B2";
+        QTest::newRow("wage retyped as shown") << "Edit6" << "33.3333" << 333333LL << "110105194912310021" << "旧";
+        QTest::newRow("wage changed: rounded as typed") << "Edit6" << "12.345" << 123400LL << "110105194912310021" << "旧";
+        QTest::newRow("identity number ending in x") << "Edit7" << "11010519491231002x" << 333333LL << "11010519491231002X" << "旧";
+        QTest::newRow("x only as the last character") << "Edit7" << "1101x05" << 333333LL << "1101X" << "旧";
+    }
+    void changeWritesOnlyWhatTheOperatorChanged()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, wage);
+        QFETCH(QString, idNumber);
+        QFETCH(QString, remark);
+        TempDb db;
+        twoEmployees(db.conn());
+        MessageRecorder rec;
+        RecordDialog d(employeeDialog());
+        d.startChange();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QCOMPARE(d.boxText(QStringLiteral("jbgz")), QStringLiteral("33.3333"));
+        auto *e = child<QLineEdit>(&d, box.toLatin1().constData());
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QVERIFY(d.save());
+        QVERIFY(rec.messages.empty());
+        const QString who = QStringLiteral(" from yg where xm='张三'");
+        QCOMPARE(db.conn().scalar(QStringLiteral("select jbgz") + who).toLongLong(), wage);
+        QCOMPARE(db.conn().scalar(QStringLiteral("select sfz") + who).toString(), idNumber);
+        QCOMPARE(db.conn().scalar(QStringLiteral("select bz") + who).toString(), remark);
+    }
+
+    void duplicateKeyOnChange_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("own name kept") << true << "张三" << "" << "张三";
+        QTest::newRow("another's name") << true << " 李四 " << "员工不可重复！" << "张三";
+        QTest::newRow("a new name") << true << "王五" << "" << "王五";
+        QTest::newRow("records without that rule") << false << "李四" << "" << "李四";
+    }
+    void duplicateKeyOnChange()
+    {
+        QFETCH(bool, refuse);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        TempDb db;
+        twoEmployees(db.conn());
+        MessageRecorder rec;
+        RecordDialog d(employeeDialog(refuse));
+        d.startChange();
+        d.show();
+        child<QLineEdit>(&d, "Edit8")->setText(QStringLiteral("改"));
+        child<QLineEdit>(&d, "Edit1")->setText(name);
+        QCOMPARE(d.save(), message.isEmpty());
+        QCOMPARE(rec.lastText(), message);
+        QCOMPARE(db.conn().scalar(QStringLiteral("select xm from yg where sfz='110105194912310021'")).toString(), stored);
+        if (!message.isEmpty()) {
+            QCOMPARE(rec.messages.back().kind, msg::Kind::Warning);
+            QVERIFY(d.isVisible());
+            QCOMPARE(db.conn().scalar(QStringLiteral("select bz from yg where sfz='110105194912310021'")).toString(), QStringLiteral("旧"));
+        }
+    }
+
+    void gridEnterStaysInsideItsWindow()
+    {
+        // The list beside another child window of the main window: Enter walks the cells as Tab
+        // does in a grid, and never hands the focus to the other window.
+        TempDb db;
+        addSupplier(db.conn(), QStringLiteral("甲厂"));
+        addSupplier(db.conn(), QStringLiteral("乙厂"));
+        QMdiArea area;
+        area.resize(1200, 700);
+        auto *list = new SupplierList(true);
+        QMdiSubWindow *listSub = area.addSubWindow(list);
+        auto *other = new QLineEdit;
+        area.addSubWindow(other)->show();
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        listSub->show();
+        area.setActiveSubWindow(listSub);
+        QTableView *g = list->grid();
+        QVERIFY(!g->verticalHeader()->isVisible()); // no row-number column
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 3));
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(g->currentIndex(), g->model()->index(0, 4));
+        QTest::keyClick(g, Qt::Key_Return); // past the last column: the next row
+        QCOMPARE(g->currentIndex(), g->model()->index(1, 0));
+        QCOMPARE(DM1->AQghs1->recNo(), 1);
+        QCOMPARE(QApplication::focusWidget(), g);
+        QCOMPARE(area.activeSubWindow(), listSub);
+        // Esc still closes the list.
+        QPointer<SupplierList> gone(list);
+        QTest::keyClick(g, Qt::Key_Escape);
+        QTRY_VERIFY(gone.isNull());
+    }
+
+    void listOpensToShowItsColumnsAndKeepsItsPlacement()
+    {
+        TempDb db;
+        addSupplier(db.conn(), QStringLiteral("甲厂"));
+        windowstate::setFilePath(m_state.filePath(QStringLiteral("placement.ini"))); // nothing kept yet
+        QMdiArea area;
+        area.resize(1300, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto open = [&area] {
+            auto *w = new SupplierList;
+            QMdiSubWindow *sub = area.addSubWindow(w);
+            w->show();
+            sub->show();
+            return std::pair{w, sub};
+        };
+        auto [w, sub] = open();
+        // Every column in sight, as tall as the main window allows, wholly inside it.
+        QVERIFY2(w->grid()->viewport()->width() >= w->grid()->horizontalHeader()->length(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(w->grid()->viewport()->width()).arg(w->grid()->horizontalHeader()->length())));
+        QCOMPARE(sub->height(), area.viewport()->height());
+        QVERIFY(area.viewport()->rect().contains(sub->geometry()));
+        // What the operator arranges is there on the next opening.
+        w->grid()->setColumnWidth(1, 150);
+        sub->resize(640, 420);
+        sub->close();
+        QTRY_VERIFY(area.subWindowList().isEmpty());
+        auto [w2, sub2] = open();
+        QCOMPARE(sub2->size(), QSize(640, 420));
+        QCOMPARE(w2->grid()->columnWidth(1), 150);
+        QCOMPARE(w2->grid()->columnWidth(0), 80);
+        sub2->showMaximized();
+        sub2->close();
+        QTRY_VERIFY(area.subWindowList().isEmpty());
+        auto [w3, sub3] = open();
+        QVERIFY(sub3->isMaximized());
+        sub3->close();
+    }
+
     void numberBoxes_data()
     {
         QTest::addColumn<int>("kind"); // 0 unsigned, 1 signed, 2 digits
@@ -719,6 +937,9 @@ private Q_SLOTS:
         QCOMPARE(rec.lastText(), QStringLiteral("没有厂商可选择！"));
         QVERIFY(ch2.isVisible());
     }
+
+private:
+    QTemporaryDir m_state;
 };
 
 QTEST_MAIN(TstLists)

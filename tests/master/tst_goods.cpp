@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -379,6 +381,43 @@ private Q_SLOTS:
         QCOMPARE(tableRows(db.conn(), "sp"), 4);
     }
 
+    void changeLeavesWhatPostingsStored_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("kcjg");
+        QTest::addColumn<qlonglong>("kcje");
+        QTest::newRow("remark only") << "Edit13" << "新包装" << 333333LL << 1000000LL;
+        QTest::newRow("quantity changed: value at the stored cost") << "Edit9" << "4" << 333333LL << 1333300LL;
+        QTest::newRow("cost changed") << "Edit10" << "30" << 300000LL << 900000LL;
+    }
+    void changeLeavesWhatPostingsStored()
+    {
+        // Stock postings left a unit cost of four decimals and a value that is not quantity
+        // times the rounded cost; an edit that does not touch them moves no stock value.
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, kcjg);
+        QFETCH(qlonglong, kcje);
+        TempDb db;
+        seed::goods(db.conn(), {.txm = QStringLiteral("6901"), .ppgg = QStringLiteral("可乐"), .kcjg = "33.3333", .kcsl = "3",
+                                .kcje = "100"});
+        MessageRecorder rec;
+        TFsp1 list;
+        list.show();
+        ModalDriver drv("TFtjsp1", [&](QWidget *d) {
+            QCOMPARE(::box(d, "Edit10")->text(), QStringLiteral("33.3333"));
+            ::box(d, box.toLatin1().constData())->setText(typed);
+            QVERIFY(static_cast<TFtjsp1 *>(d)->save());
+        });
+        list.run(ListAction::Change);
+        QVERIFY(drv.acted());
+        QVERIFY(rec.messages.empty());
+        QCOMPARE(stored(db.conn(), "kcjg", QStringLiteral("可乐")).toLongLong(), kcjg);
+        QCOMPARE(stored(db.conn(), "kcje", QStringLiteral("可乐")).toLongLong(), kcje);
+        QCOMPARE(stored(db.conn(), "kcsl", QStringLiteral("可乐")).toLongLong(), box == u"Edit9" ? 40000LL : 30000LL);
+    }
+
     void categoryAndUnitFromTheirLists()
     {
         TempDb db;
@@ -585,6 +624,51 @@ private Q_SLOTS:
         QTest::keyClick(ch->grid(), Qt::Key_Escape);
         QTRY_VERIFY(ch.isNull());
         QVERIFY(DM1->AQsp1->isOpen());
+    }
+
+    void salesChooserStaysInFrontWithItsSearch()
+    {
+        // Inside the main window beside the counter, which takes the focus for each line it adds:
+        // the chooser comes back in front with its search, ready for the next article.
+        TempDb db;
+        shop(db.conn());
+        QMdiArea area;
+        area.resize(1200, 700);
+        auto *counter = new QLineEdit;
+        counter->setObjectName(QStringLiteral("txm"));
+        QMdiSubWindow *counterSub = area.addSubWindow(counter);
+        QStringList lines;
+        selection::registerFill(QStringLiteral("TFsp3"), QStringLiteral("tjxs"), [&](QWidget *, const Dataset &goods) {
+            lines << goods.text(QStringLiteral("txm"));
+            counter->setFocus(); // as the counter does after adding a line
+        });
+        QPointer<TFsp3> ch = new TFsp3(counter);
+        QMdiSubWindow *chSub = area.addSubWindow(ch);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        counterSub->show();
+        ch->show();
+        chSub->show();
+        area.setActiveSubWindow(chSub);
+        box(ch, "Edit2")->setText(QStringLiteral("500ml"));
+        QVERIFY(ch->runQuery());
+        QCOMPARE(ch->model()->rowCount(), 2);
+        for (int row : {0, 1}) {
+            DM1->AQsp1->moveTo(row);
+            QTest::keyClick(ch->grid(), Qt::Key_Return);
+            QCOMPARE(area.activeSubWindow(), chSub);
+            QCOMPARE(QApplication::focusWidget(), ch->grid());
+        }
+        QCOMPARE(lines, QStringList({"6901", "6904"}));
+        // Brought back after the operator went to the counter: the search is still there.
+        area.setActiveSubWindow(counterSub);
+        chSub->hide();
+        chSub->show();
+        area.setActiveSubWindow(chSub);
+        QCOMPARE(box(ch, "Edit2")->text(), QStringLiteral("500ml"));
+        QCOMPARE(ch->model()->rowCount(), 2);
+        selection::registerFill(QStringLiteral("TFsp3"), QStringLiteral("tjxs"), [](QWidget *, const Dataset &) {});
     }
 
     void sharedGoodsDataset()

@@ -139,13 +139,15 @@ private Q_SLOTS:
         const Bindings who{{{}, QStringLiteral("王五")}};
         QCOMPARE(db.conn().scalar(QStringLiteral("select bm from yg where xm=?"), who).toString(), QStringLiteral("销售部"));
         QCOMPARE(db.conn().scalar(QStringLiteral("select xb from yg where xm=?"), who).toString(), QStringLiteral("女"));
-        QCOMPARE(db.conn().scalar(QStringLiteral("select sfz from yg where xm=?"), who).toString(), QStringLiteral("110105"));
+        // An identity number may end in X, and only there.
+        QCOMPARE(db.conn().scalar(QStringLiteral("select sfz from yg where xm=?"), who).toString(), QStringLiteral("1101X"));
         QCOMPARE(db.conn().scalar(QStringLiteral("select jbgz from yg where xm=?"), who).toLongLong(), 12345700LL);
         QCOMPARE(column(DM1->AQyg1, QStringLiteral("xm")), QStringList({"张三", "王五"}));
     }
 
-    void employeeChangeAcceptsATakenName()
+    void employeeChangeRefusesAnotherEmployeesName()
     {
+        // Commission and statistics group by name: a rename to a taken name is refused as on "新增".
         TempDb db;
         seed::employee(db.conn(), QStringLiteral("张三"));
         seed::employee(db.conn(), QStringLiteral("李四"));
@@ -162,12 +164,19 @@ private Q_SLOTS:
             QWidget *last = child<QLineEdit>(d, "Edit8");
             last->setFocus();
             QTest::keyClick(last, Qt::Key_Return);
+            QCOMPARE(rec.texts(), QStringList{"员工不可重复！"});
+            QVERIFY(d->isVisible());
+            // Its own name again: saved.
+            child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("李四"));
+            child<QLineEdit>(d, "Edit2")->setText(QStringLiteral("店长"));
+            QTest::keyClick(last, Qt::Key_Return);
         });
         list.run(ListAction::Change);
         QVERIFY(drv.acted());
-        QVERIFY(rec.messages.empty());
-        QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from yg where xm='张三'")).toInt(), 2);
-        QCOMPARE(list.model()->cellText(1, 0), QStringLiteral("张三"));
+        QCOMPARE(rec.texts(), QStringList{"员工不可重复！"});
+        QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from yg where xm='张三'")).toInt(), 1);
+        QCOMPARE(db.conn().scalar(QStringLiteral("select zw from yg where xm='李四'")).toString(), QStringLiteral("店长"));
+        QCOMPARE(list.model()->cellText(1, 0), QStringLiteral("李四"));
     }
 
     void quotedNamesAreNamesLikeAnyOther()
@@ -338,6 +347,41 @@ private Q_SLOTS:
         QTest::keyClick(list.grid(), Qt::Key_Return);
         QCOMPARE(child<QLineEdit>(&goodsDialog, "Edit1")->text(), chosen);
         QCOMPARE(list.result(), int(QDialog::Accepted));
+    }
+
+    void deletingACodeSaysHowManyGoodsUseIt_data()
+    {
+        QTest::addColumn<bool>("unit");
+        QTest::addColumn<int>("users");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("category in use") << false << 2 << "有2种商品使用此类别，确定要删除此类别么？";
+        QTest::newRow("category unused") << false << 0 << "确定要删除此类别么？";
+        QTest::newRow("unit in use") << true << 1 << "有1种商品使用此单位，确定要删除此单位么？";
+        QTest::newRow("unit unused") << true << 0 << "确定要删除此单位么？";
+    }
+    void deletingACodeSaysHowManyGoodsUseIt()
+    {
+        QFETCH(bool, unit);
+        QFETCH(int, users);
+        QFETCH(QString, question);
+        TempDb db;
+        const QString code = unit ? QStringLiteral("箱") : QStringLiteral("零食");
+        db.conn().exec(unit ? QStringLiteral("INSERT INTO dw (dw) VALUES (?)") : QStringLiteral("INSERT INTO lb (lb) VALUES (?)"),
+                       {{{}, code}});
+        for (int i = 0; i < users; ++i) {
+            seed::Article a{.txm = QString::number(6901 + i), .ppgg = QStringLiteral("货%1").arg(i)};
+            (unit ? a.dw : a.lb) = code;
+            seed::goods(db.conn(), a);
+        }
+        seed::goods(db.conn(), {.txm = QStringLiteral("7001"), .ppgg = QStringLiteral("别的")}); // 饮料, 瓶
+        MessageRecorder rec;
+        rec.answer(msg::Answer::Cancel);
+        std::unique_ptr<CodeList> list(unit ? static_cast<CodeList *>(new TFdw1) : new TFlb1);
+        list->show();
+        child<QPushButton>(list.get(), "chu")->click();
+        QCOMPARE(rec.texts(), QStringList{question});
+        QCOMPARE(rec.messages.back().kind, msg::Kind::Question);
+        QCOMPARE(tableRows(db.conn(), unit ? "dw" : "lb"), 1); // answered "取消": kept
     }
 
     void unitListByMode_data()

@@ -129,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(db.conn().scalar(QStringLiteral("select lxr from ghs where mc=?"), who).toString(), QStringLiteral("赵"));
         QCOMPARE(db.conn().scalar(QStringLiteral("select yb from ghs where mc=?"), who).toString(), QStringLiteral("10085"));
         QCOMPARE(list.panel(1), QStringLiteral("5"));
-        // Renaming to a name that is taken is accepted in mode "修改".
+        // Renaming to a name that is taken is refused in mode "修改" too (purchases and payables
+        // go by name); its own name again is no duplicate.
         rec.clear();
         DM1->AQghs1->moveTo(1);
         ModalDriver change("TFtjghs1", [&](QWidget *dw) {
@@ -139,11 +140,16 @@ private Q_SLOTS:
             QCOMPARE(box(d, "Edit4")->text(), QStringLiteral("天津市"));
             box(d, "Edit1")->setText(QStringLiteral("华联食品"));
             d->saveButton()->click();
+            QCOMPARE(rec.texts(), QStringList{"厂商不可重复！"});
+            box(d, "Edit1")->setText(QStringLiteral("康师傅"));
+            box(d, "Edit4")->setText(QStringLiteral("天津市河西区"));
+            d->saveButton()->click();
         });
         list.run(ListAction::Change);
         QVERIFY(change.acted());
-        QVERIFY(rec.messages.empty());
-        QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from ghs where mc='华联食品'")).toInt(), 2);
+        QCOMPARE(rec.texts(), QStringList{"厂商不可重复！"});
+        QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from ghs where mc='华联食品'")).toInt(), 1);
+        QCOMPARE(db.conn().scalar(QStringLiteral("select lxdz from ghs where mc='康师傅'")).toString(), QStringLiteral("天津市河西区"));
     }
 
     void query_data()

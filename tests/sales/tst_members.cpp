@@ -1,6 +1,7 @@
 // Members and member levels: the list, the dialog, the query with its birthday condition, the
 // member chooser, the level list.
 #include "frame.h"
+#include "ntoc1.h"
 #include "reportforms.h"
 #include "salesscreens.h"
 #include "selection.h"
@@ -137,6 +138,16 @@ private Q_SLOTS:
         QCOMPARE(stored(db.conn(), "ztbj", QStringLiteral("1001")).toString(), QStringLiteral("不可用"));
         QCOMPARE(colorOf(1), red);
         QCOMPARE(rec.texts(), QStringList{"“不可用”标记，无须修改！"});
+        // The walk-in customer stays: the counter sells to it when no card is shown.
+        rec.clear();
+        const int current = DM1->AQkh1->recNo();
+        DM1->AQkh1->moveTo(0);
+        QCOMPARE(DM1->AQkh1->text(QStringLiteral("bm")), QStringLiteral("0000"));
+        list->run(ListAction::Delete);
+        QCOMPARE(rec.texts(), QStringList{"不可删除“散客”！"});
+        QCOMPARE(rec.messages.back().kind, msg::Kind::Warning);
+        QCOMPARE(tableRows(db.conn(), "kh"), 6);
+        DM1->AQkh1->moveTo(current);
         // "删除" asks; other records that name the member are not touched.
         rec.clear();
         list->run(ListAction::Delete);
@@ -267,10 +278,12 @@ private Q_SLOTS:
         QCOMPARE(::stored(db.conn(), "zxf", QStringLiteral("1001")).toLongLong(), stored);
     }
 
-    void changeAcceptsATakenCardAndSetsTheDate()
+    void changeRefusesATakenCardAndKeepsWhatWasNotTouched()
     {
         TempDb db;
         someMembers(db.conn());
+        seed::member(db.conn(), {.bm = QStringLiteral("1006"), .mc = QStringLiteral("周六"), .dj = QStringLiteral("普通会员"), .zk = "0.9",
+                                 .zjf = "12.3456", .zxf = "99.9999", .kkrq = QStringLiteral("2025-06-01")});
         members::setToday(QDate(2026, 12, 11));
         MessageRecorder rec;
         TFkh1 list;
@@ -283,17 +296,116 @@ private Q_SLOTS:
             QCOMPARE(box(d, "Edit1")->text(), QStringLiteral("1003"));
             QCOMPARE(box(d, "Edit3")->text(), QStringLiteral("19920102"));
             QCOMPARE(box(d, "Edit9")->text(), QStringLiteral("0.9"));
+            // Another member's card: refused as on "新增", the dialog stays.
             box(d, "Edit1")->setText(QStringLiteral("1001"));
+            d->saveButton()->click();
+            QCOMPARE(rec.texts(), QStringList{"会员卡号不可重复！"});
+            QVERIFY(d->isVisible());
+            box(d, "Edit1")->setText(QStringLiteral("1003"));
+            box(d, "Edit6")->setText(QStringLiteral("13900001111"));
             d->saveButton()->click();
         });
         list.run(ListAction::Change);
         QVERIFY(drv.acted());
-        QVERIFY(rec.messages.empty());
-        QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from kh where bm='1001'")).toInt(), 2);
+        QCOMPARE(rec.texts(), QStringList{"会员卡号不可重复！"});
+        QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from kh where bm='1001'")).toInt(), 1);
+        // The card's opening date is kept on "修改".
         const Bindings who{{{}, QStringLiteral("李娜")}};
-        QCOMPARE(db.conn().scalar(QStringLiteral("select kkrq from kh where mc=?"), who).toString(), QStringLiteral("2026-12-11"));
+        QCOMPARE(db.conn().scalar(QStringLiteral("select lxdh from kh where mc=?"), who).toString(), QStringLiteral("13900001111"));
+        QCOMPARE(db.conn().scalar(QStringLiteral("select kkrq from kh where mc=?"), who).toString(), QStringLiteral("2026-01-15"));
         QCOMPARE(db.conn().scalar(QStringLiteral("select ztbj from kh where mc=?"), who).toString(), QStringLiteral("可用"));
-        QCOMPARE(tableRows(db.conn(), "kh"), 6);
+        QCOMPARE(tableRows(db.conn(), "kh"), 7);
+        // Only the phone changed: points and spending stay as the postings left them.
+        rec.clear();
+        DM1->AQkh1->moveTo(6);
+        ModalDriver drv2("TFtjkh1", [&](QWidget *d) {
+            QCOMPARE(box(d, "Edit10")->text(), QStringLiteral("12.3456"));
+            box(d, "Edit6")->setText(QStringLiteral("13900002222"));
+            static_cast<TFtjkh1 *>(d)->save();
+        });
+        list.run(ListAction::Change);
+        QVERIFY(drv2.acted());
+        QVERIFY(rec.messages.empty());
+        const QString card = QStringLiteral("1006");
+        QCOMPARE(stored(db.conn(), "zjf", card).toLongLong(), 123456LL);
+        QCOMPARE(stored(db.conn(), "zxf", card).toLongLong(), 999999LL);
+        QCOMPARE(stored(db.conn(), "kkrq", card).toString(), QStringLiteral("2025-06-01"));
+        QCOMPARE(stored(db.conn(), "lxdh", card).toString(), QStringLiteral("13900002222"));
+    }
+
+    void birthDateIsADateOrEmpty_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty with `refused`: nothing stored
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a date") << "19900205" << "19900205" << false;
+        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("a point is not typed") << "19900.20" << "" << true; // 1990020: seven digits
+        QTest::newRow("no such day") << "19900230" << "" << true;
+        QTest::newRow("no such month") << "19901301" << "" << true;
+    }
+    void birthDateIsADateOrEmpty()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        TempDb db;
+        someMembers(db.conn());
+        MessageRecorder rec;
+        TFkh1 list;
+        list.show();
+        TFtjkh1 d(&list);
+        d.startAdd();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        fillRequired(&d, QStringLiteral("2001"), QStringLiteral("钱多多"));
+        box(&d, "Edit3")->setFocus();
+        QTest::keyClicks(box(&d, "Edit3"), typed);
+        QCOMPARE(d.save(), !refused);
+        if (refused) {
+            QCOMPARE(rec.texts(), QStringList{"出生日期不是有效的日期，格式19900205！"});
+            QCOMPARE(QApplication::focusWidget(), box(&d, "Edit3"));
+            QCOMPARE(tableRows(db.conn(), "kh"), 6);
+        } else {
+            QVERIFY(rec.messages.empty());
+            QCOMPARE(::stored(db.conn(), "csrq", QStringLiteral("2001")).toString(), stored);
+        }
+    }
+
+    // The capitals window (beside the member screens in this library): a result never stands
+    // beside a figure it was not converted from.
+    void capitalsClearedWhenTheFigureChanges_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("typed") << "type";
+        QTest::newRow("deleted") << "backspace";
+        QTest::newRow("pasted") << "paste";
+    }
+    void capitalsClearedWhenTheFigureChanges()
+    {
+        QFETCH(QString, action);
+        MessageRecorder rec;
+        TFntoc1 w;
+        showActive(&w);
+        auto *edit1 = child<QLineEdit>(&w, "Edit1");
+        auto *edit2 = child<QLineEdit>(&w, "Edit2");
+        edit1->setFocus();
+        edit1->selectAll();
+        QTest::keyClicks(edit1, QStringLiteral("12.5"));
+        QTest::keyClick(edit1, Qt::Key_Return);
+        QCOMPARE(edit2->text(), QStringLiteral("壹拾贰圆伍角整"));
+        edit1->end(false);
+        if (action == u"type") QTest::keyClick(edit1, Qt::Key_1);
+        else if (action == u"backspace") QTest::keyClick(edit1, Qt::Key_Backspace);
+        else edit1->insert(QStringLiteral("3")); // as a paste inserts
+        QVERIFY(edit2->text().isEmpty());
+        QTest::keyClick(edit1, Qt::Key_Return);
+        QVERIFY(!edit2->text().isEmpty());
+        // Leaving the box writes the same figure with two decimals: the result stays.
+        const QString result = edit2->text();
+        child<QPushButton>(&w, "BitBtn1")->setFocus();
+        QCOMPARE(edit2->text(), result);
+        QVERIFY(rec.messages.empty());
     }
 
     void levelFromTheLevelList()
