@@ -5,6 +5,7 @@
 #include "guard.h"
 #include "keys.h"
 #include "messages.h"
+#include "numberbox.h"
 #include "printing.h"
 #include "selection.h"
 #include "tlb1.h"
@@ -214,6 +215,16 @@ void TFtjsp1::chooseUnit()
 
 bool TFtjsp1::checkExtra()
 {
+    // Prices, stock and rates within what may be typed, and a stock value that fits: refused, never wrapped.
+    if (!numbers::checkRange({edit(QStringLiteral("jj")), edit(QStringLiteral("xj")), edit(QStringLiteral("slt")),
+                              edit(QStringLiteral("jet")), edit(QStringLiteral("kcsl")), edit(QStringLiteral("kcjg")),
+                              edit(QStringLiteral("jfjs"))}))
+        return false;
+    if (!Decimal::checkedMul(Decimal::parseOr(boxText(QStringLiteral("kcsl"))), Decimal::parseOr(boxText(QStringLiteral("kcjg"))))) {
+        msg::warning(this, numbers::outOfRangeText());
+        focusBox(edit(QStringLiteral("kcsl")));
+        return false;
+    }
     QLineEdit *barcode = edit(QStringLiteral("txm"));
     if (barcode->text().trimmed().isEmpty()) barcode->setText(QStringLiteral("无"));
     if (mode() != Mode::Change) return true;
