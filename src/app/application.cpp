@@ -17,7 +17,7 @@ bool CsApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError &e) {
-        msg::engineError(e.text());
+        msg::engineError(e);
     } catch (const std::exception &e) {
         msg::engineError(QString::fromLocal8Bit(e.what()));
     }

@@ -8,23 +8,59 @@
 #include "tdl1.h"
 #include "tmain1.h"
 #include "tqd1.h"
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
 
 namespace app {
-TDM1 *openDataModule()
+QString refusalText(Connection::OpenFault fault, const QString &path, const QString &why)
+{
+    using F = Connection::OpenFault;
+    const QString file = QStringLiteral("\n文件：") + QDir::toNativeSeparators(path) + u'\n';
+    switch (fault) {
+    case F::None:
+    case F::Missing: return TDM1::fatalMessage();
+    case F::ReadOnly:
+        return Connection::readOnlyText() + file
+            + QStringLiteral("请取消该文件的只读属性，并确认对它所在的文件夹有写入权限，然后重新启动本软件。");
+    case F::InUse:
+        return QStringLiteral("数据库正被另一个运行中的本软件使用，不能同时打开。") + file
+            + QStringLiteral("请切换到已经打开的本软件窗口；如果它已无响应，请结束它后重新启动。");
+    case F::Busy:
+        return QStringLiteral("数据库正被其他程序使用（已锁定），暂时无法打开。") + file
+            + QStringLiteral("请关闭正在使用该文件的程序（如备份、复制或查看数据库的工具），然后重新启动本软件。");
+    case F::NotOurs:
+        return QStringLiteral("该文件不是本软件的数据库文件。") + file
+            + QStringLiteral("请确认放在这里的是本软件的数据库；可以从“数据备份库”中恢复本软件的数据库备份。");
+    case F::Newer: return Connection::newerVersionText() + file + QStringLiteral("请安装较新版本的本软件后再打开。");
+    case F::Damaged:
+        return QStringLiteral("数据库文件已损坏，软件无法使用它。") + file
+            + QStringLiteral("请保留该文件（不要删除或覆盖），从“数据备份库”中恢复最近的备份，或请专业人员修复。")
+            + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
+    case F::Failed:
+        return QStringLiteral("无法打开数据库文件。") + file + QStringLiteral("请检查磁盘后重新启动本软件。")
+            + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
+    }
+    return TDM1::fatalMessage();
+}
+
+TDM1 *openDataModule() { return openDataModule(TDM1::databasePath()); }
+
+TDM1 *openDataModule(const QString &path)
 {
     auto *dm = new TDM1();
     DM1 = dm;
     QString why;
     // An installed program makes its data folder and a new database on its first start.
-    const bool ready = TDM1::prepareDataFolder(&why);
-    if (!ready || !dm->openDatabase(TDM1::databasePath(), &why)) {
-        // A file that is there but cannot be written, or that a newer version made, is reported
-        // as exactly that; anything else means the database is missing or damaged.
-        const bool known = !ready || why == Connection::readOnlyText() || why == Connection::newerVersionText();
-        msg::error(nullptr, known ? why + QStringLiteral("\n") + TDM1::databasePath() : TDM1::fatalMessage());
+    if (!TDM1::prepareDataFolder(&why)) {
+        msg::error(nullptr, why);
+        delete dm;
+        DM1 = nullptr;
+        return nullptr;
+    }
+    if (!dm->openDatabase(path, &why, true)) {
+        msg::error(nullptr, refusalText(dm->openFault(), path, why));
         delete dm;
         DM1 = nullptr;
         return nullptr;

@@ -1,9 +1,16 @@
 #pragma once
+#include "connection.h"
+#include <QString>
 class TDM1;
 // Program start: splash, data module, main window, report forms, login, event loop.
 namespace app {
 int run(int argc, char **argv);
-// Creates the data module and opens the database beside the executable; on failure shows the
-// fatal message and returns nullptr.
+// Creates the data module and opens the database (by default the one in the data folder),
+// claiming it for this running program; on failure shows what is wrong with the file and what
+// to do, and returns nullptr. A refused file is left as it was.
 TDM1 *openDataModule();
+TDM1 *openDataModule(const QString &path);
+// The message for a database file refused at start-up: what is wrong, the file, what to do.
+// why is the connection's own reason, added where it helps (a damaged page, a missing table).
+QString refusalText(Connection::OpenFault fault, const QString &path, const QString &why = {});
 }

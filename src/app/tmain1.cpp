@@ -103,7 +103,7 @@ TFmain1::TFmain1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Fmain1"));
     QString shop;
-    guarded([&] { shop = DM1->danwei()->text(QStringLiteral("mczc")); });
+    guarded([&] { shop = DM1->shopText(QStringLiteral("mczc")); });
     setWindowTitle(QStringLiteral("朗森柜台星通用行业版V2010") + QStringLiteral("　［使用单位：") + shop + QStringLiteral("］"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));

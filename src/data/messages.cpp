@@ -1,4 +1,5 @@
 #include "messages.h"
+#include "dberror.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,5 +77,10 @@ bool yesNo(QWidget *p, const QString &t)
 {
     return g_sink->show(p, Kind::Question, titleFor(Kind::Question), t, Buttons::YesNo) == Answer::Yes;
 }
-void engineError(const QString &text) { error(nullptr, text); }
+void engineError(const QString &text) { error(nullptr, DbError::shownText(DbError::operatorTextOf(text), text)); }
+void engineError(const DbError &e)
+{
+    const QString wording = e.operatorText();
+    error(nullptr, DbError::shownText(wording.isEmpty() ? DbError::operatorTextOf(e.text()) : wording, e.text()));
+}
 }

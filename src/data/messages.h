@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWidget;
+class DbError;
 
 namespace msg {
 enum class Kind { Information, Question, Warning, Error };
@@ -25,6 +26,9 @@ void warning(QWidget *parent, const QString &text);   // 警告, warning icon
 void error(QWidget *parent, const QString &text);     // 错误, error icon
 bool confirm(QWidget *parent, const QString &text);   // 提示, question, OK/Cancel: true on OK
 bool yesNo(QWidget *parent, const QString &text);     // 提示, question, Yes/No: true on Yes
-// The general error handler: an engine error's text in a box; the screen stays.
+// The general error handler: an engine error in a box, the screen stays. The errors an operator
+// can meet (a locked database, a full disk, a read-only or damaged file, a read or write
+// failure) are told in the system's words, the engine's text following as detail.
 void engineError(const QString &text);
+void engineError(const DbError &error);
 }

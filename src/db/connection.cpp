@@ -3,12 +3,58 @@
 #include "schema.h"
 #include "decimal.h"
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <sqlite3.h>
 #include <cstring>
 
 namespace {
 QString engineText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+// The engine's error with its result code, so that the operator can be told what it means.
+DbError engineError(sqlite3 *db) { return DbError(engineText(db), db ? sqlite3_extended_errcode(db) : 0); }
+
+// The system's wording of the errors an operator can meet, by the engine's primary result code.
+QString operatorTextForCode(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存。请稍后重试；如一直如此，请关闭其他使用该数据库的程序。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，本次操作没有保存。请清理磁盘空间后重试。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件只读，不能写入，本次操作没有保存。请检查文件及所在文件夹的写入权限。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏，本次操作没有保存。请退出软件，从“数据备份库”恢复最近的备份。");
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("读写数据库文件出错（磁盘已满、文件过大或磁盘故障），本次操作没有保存。请检查磁盘后重试。");
+    default: return {};
+    }
+}
+}
+
+QString DbError::operatorText() const { return operatorTextForCode(m_code); }
+
+QString DbError::operatorTextOf(const QString &text)
+{
+    if (text.isEmpty()) return {};
+    for (int code : {SQLITE_BUSY, SQLITE_LOCKED, SQLITE_FULL, SQLITE_READONLY, SQLITE_CORRUPT, SQLITE_NOTADB,
+                     SQLITE_IOERR, SQLITE_CANTOPEN}) {
+        // The engine's own wording of each code ("database is locked", "database or disk is full", ...).
+        const QString standard = QString::fromUtf8(sqlite3_errstr(code));
+        if (text.startsWith(standard, Qt::CaseInsensitive)) return operatorTextForCode(code);
+    }
+    return {};
+}
+
+QString DbError::shownText(const QString &operatorText, const QString &engineText)
+{
+    if (operatorText.isEmpty()) return engineText;
+    return operatorText + QStringLiteral("\n\n详细信息：") + engineText;
 }
 
 QString Connection::readOnlyText() { return QStringLiteral("数据库文件只读，不能写入"); }
@@ -18,10 +64,10 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        const QString err = engineText(db);
+        const DbError err = engineError(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw DbError(err);
+        throw err;
     }
     if (!m_stmt) throw DbError(QStringLiteral("空的SQL语句"));
 }
@@ -54,7 +100,7 @@ void Statement::bindAt(int index, const QVariant &v)
         }
         }
     }
-    if (rc != SQLITE_OK) throw DbError(engineText(m_db));
+    if (rc != SQLITE_OK) throw engineError(m_db);
 }
 
 void Statement::bind(const Bindings &values)
@@ -121,7 +167,7 @@ bool Statement::step()
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw DbError(engineText(m_db));
+    throw engineError(m_db);
 }
 
 Connection::~Connection()
@@ -129,50 +175,111 @@ Connection::~Connection()
     if (m_db) sqlite3_close_v2(m_db);
 }
 
+Connection::OpenFault Connection::checkFile(const QString &path, QString *error)
+{
+    auto fail = [&](OpenFault f, const QString &why) {
+        if (error) *error = why;
+        return f;
+    };
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) return fail(OpenFault::Missing, QStringLiteral("文件不存在"));
+    // The write-ahead log lives beside the file: a folder that cannot be written is as bad.
+    if (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable()) return fail(OpenFault::ReadOnly, readOnlyText());
+    return OpenFault::None;
+}
+
+namespace {
+// What an engine error met while opening says about the file.
+Connection::OpenFault faultOf(const DbError &e)
+{
+    switch (e.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Connection::OpenFault::Busy;
+    case SQLITE_CORRUPT: return Connection::OpenFault::Damaged;
+    case SQLITE_NOTADB: return Connection::OpenFault::NotOurs;
+    case SQLITE_READONLY: return Connection::OpenFault::ReadOnly;
+    default: return Connection::OpenFault::Failed;
+    }
+}
+}
+
 bool Connection::open(const QString &path, QString *error, bool verify)
 {
-    auto fail = [&](const QString &why) {
+    auto fail = [&](OpenFault f, const QString &why) {
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
+        m_fault = f;
         if (error) *error = why;
         return false;
     };
     close();
     m_path = path;
-    const QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile()) return fail(QStringLiteral("文件不存在"));
-    // The write-ahead log lives beside the file: a folder that cannot be written is as bad.
-    if (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable()) return fail(readOnlyText());
+    m_fault = OpenFault::None;
+    QString why;
+    if (const OpenFault f = checkFile(path, &why); f != OpenFault::None) return fail(f, why);
+    {
+        // The engine's header, read without the engine: anything else is not a database at all.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return fail(OpenFault::ReadOnly, readOnlyText());
+        const QByteArray head = f.read(100);
+        static const QByteArray magic("SQLite format 3\0", 16);
+        if (head.isEmpty()) return fail(OpenFault::Damaged, QStringLiteral("文件为空"));
+        if (!head.startsWith(magic)) return fail(OpenFault::NotOurs, QStringLiteral("不是数据库文件"));
+        if (head.size() < 100) return fail(OpenFault::Damaged, QStringLiteral("文件不完整"));
+    }
     const QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
-        return fail(m_db ? engineText(m_db) : QStringLiteral("无法打开"));
+        return fail(OpenFault::Failed, m_db ? engineText(m_db) : QStringLiteral("无法打开"));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 3000);
     try {
-        // Reading the header proves the file is a database at all; the id proves it is ours.
-        const QVariant appId = scalar(QStringLiteral("PRAGMA application_id"));
-        if (appId.toInt() != schema::ApplicationId) return fail(QStringLiteral("不是本软件的数据库文件"));
-        if (!exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='danwei'")))
-            return fail(QStringLiteral("缺少数据表"));
-        if (sqlite3_db_readonly(m_db, "main") == 1) return fail(readOnlyText());
-        // A database of an older version is brought up to date, all of it or nothing; one of a
-        // newer version is left alone.
+        // Everything up to the upgrade only reads: a refused file is left as it was.
+        const int appId = scalar(QStringLiteral("PRAGMA application_id")).toInt();
         const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
-        if (version > schema::Version) return fail(newerVersionText());
-        if (version < schema::Version) {
+        QSet<QString> present;
+        {
+            Statement st = prepare(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='table'"));
+            while (st.step()) present.insert(st.text(0));
+        }
+        // A file without the marks (application id, version) is taken for a first-version
+        // database of this program only when it has every table that version had.
+        bool firstTables = true;
+        for (const schema::Table &t : schema::tables())
+            if (t.since == 1 && !present.contains(QString::fromLatin1(t.name).toLower())) firstTables = false;
+        if (appId != schema::ApplicationId && !(appId == 0 && firstTables))
+            return fail(OpenFault::NotOurs, QStringLiteral("不是本软件的数据库文件"));
+        if (version > schema::Version) return fail(OpenFault::Newer, newerVersionText());
+        const int from = std::max(version, 1);
+        // What the file's version had must be there; what later versions added is added below.
+        for (const schema::Table &t : schema::tables()) {
+            if (t.since > from) continue;
+            const QString name = QString::fromLatin1(t.name);
+            if (!present.contains(name.toLower())) return fail(OpenFault::Damaged, QStringLiteral("缺少数据表 ") + name);
+            QSet<QString> columns;
+            Statement st = prepare(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), params(name));
+            while (st.step()) columns.insert(st.text(0));
+            for (const schema::Column &c : t.columns)
+                if (c.since <= from && !columns.contains(QString::fromLatin1(c.name).toLower()))
+                    return fail(OpenFault::Damaged, QStringLiteral("缺少字段 ") + name + u'.' + QLatin1String(c.name));
+        }
+        if (verify) {
+            const QVariant check = scalar(QStringLiteral("PRAGMA quick_check"));
+            if (check.toString() != QStringLiteral("ok")) return fail(OpenFault::Damaged, check.toString());
+        }
+        if (sqlite3_db_readonly(m_db, "main") == 1) return fail(OpenFault::ReadOnly, readOnlyText());
+        // Accepted. A database of an older version is brought up to date, all of it or nothing.
+        if (version < schema::Version || appId != schema::ApplicationId) {
             Transaction t(*this);
-            for (const QString &sql : schema::upgradeStatements(version)) exec(sql);
+            if (appId != schema::ApplicationId)
+                exec(QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId));
+            for (const QString &sql : schema::upgradeStatements(from)) exec(sql);
             t.commit();
         }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        if (verify) {
-            const QVariant check = scalar(QStringLiteral("PRAGMA quick_check"));
-            if (check.toString() != QStringLiteral("ok")) return fail(check.toString());
-        }
     } catch (const DbError &e) {
-        return fail(e.text());
+        return fail(faultOf(e), e.text());
     }
     return true;
 }
@@ -198,6 +305,10 @@ sqlite3 *Connection::handle()
 
 void Connection::checkInjectedFailure(const QString &sql)
 {
+    if (m_counting) {
+        m_counted << sql;
+        if (m_failOrdinal == m_counted.size()) throw DbError(QStringLiteral("模拟的数据库故障"));
+    }
     if (!m_failFragment.isEmpty() && sql.contains(m_failFragment, Qt::CaseInsensitive)) {
         m_failFragment.clear();
         throw DbError(QStringLiteral("模拟的数据库故障"));

@@ -8,6 +8,7 @@
 #include "decimal.h"
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <utility>
@@ -80,10 +81,28 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // Why a file was refused, from the cheapest test to the dearest.
+    enum class OpenFault {
+        None,
+        Missing,  // no such file
+        ReadOnly, // the file or its folder cannot be written
+        InUse,    // another running copy of this program holds it (see TDM1)
+        NotOurs,  // not a database, or a database of another program
+        Newer,    // made by a newer version of this program
+        Damaged,  // unreadable pages, or tables and columns it had from the start are missing
+        Busy,     // locked by another program
+        Failed,   // any other engine error
+    };
+    // The tests of open() that need no engine: a missing file, a read-only file or folder.
+    static OpenFault checkFile(const QString &path, QString *error = nullptr);
+
     // Opens the file; refuses a missing file and one that is not a database of this program.
     // verify also reads every page once, refusing a damaged file (done at start-up, not on
-    // the silent reopen after a close). Returns false with the reason in *error.
+    // the silent reopen after a close). Returns false with the reason in *error, and the kind
+    // of refusal in openFault(). Nothing is written to a file before it is accepted; then a
+    // database of an older version is brought up to date in one transaction.
     bool open(const QString &path, QString *error = nullptr, bool verify = true);
+    OpenFault openFault() const { return m_fault; }
     void close();
     // Why open() refuses a database file that cannot be written (a read-only file or folder).
     static QString readOnlyText();
@@ -128,6 +147,27 @@ public:
 
     // Test hook: the next statement whose text contains this fragment fails (once).
     void failNextStatementContaining(const QString &fragment) { m_failFragment = fragment; }
+    // Test hooks enumerating the statements of a piece of work: every statement prepared from
+    // now on is counted (and its text kept); failStatementNumber(n) makes the n-th of them,
+    // counted from 1, fail once. Statements taking back a failed transaction are not counted.
+    void startCountingStatements()
+    {
+        m_counted.clear();
+        m_counting = true;
+        m_failOrdinal = 0;
+    }
+    QStringList countedStatements() const { return m_counted; }
+    void failStatementNumber(int n)
+    {
+        m_counted.clear();
+        m_counting = true;
+        m_failOrdinal = n;
+    }
+    void stopCountingStatements()
+    {
+        m_counting = false;
+        m_failOrdinal = 0;
+    }
 
     // The engine's own handle, reopening the connection first when it was closed. Only
     // benchmarks use it, to measure the same work through the engine's interface.
@@ -142,6 +182,10 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     QString m_failFragment;
+    OpenFault m_fault = OpenFault::None;
+    bool m_counting = false;
+    int m_failOrdinal = 0;
+    QStringList m_counted;
     std::vector<std::function<void()>> m_closeListeners;
 };
 

@@ -51,6 +51,9 @@ TDM1::TDM1(QObject *parent) : QObject(parent)
 TDM1::~TDM1()
 {
     if (DM1 == this) DM1 = nullptr;
+    // The file is closed before another copy of the program may claim it.
+    if (m_lock) ADOC1.close();
+    m_lock.reset();
 }
 
 Dataset *TDM1::make(const char *name, const char *table)
@@ -101,17 +104,54 @@ QString TDM1::databasePath() { return QDir(dataFolder()).filePath(QStringLiteral
 
 QString TDM1::fatalMessage() { return QStringLiteral("数据库文件丢失，软件无法运行，请重新复制本软件！"); }
 
-bool TDM1::openDatabase(const QString &path, QString *why)
+QString TDM1::lockPath(const QString &databasePath) { return databasePath + QStringLiteral("-lock"); }
+
+bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
 {
     ADOC1.close();
-    if (!ADOC1.open(path, why)) return false;
+    m_fault = Connection::OpenFault::None;
+    if (exclusive) {
+        // Missing and read-only files are told as such before a lock is made beside them.
+        m_fault = Connection::checkFile(path, why);
+        if (m_fault != Connection::OpenFault::None) return false;
+        const QString lock = lockPath(QFileInfo(path).absoluteFilePath());
+        if (!m_lock || m_lock->fileName() != lock) {
+            m_lock.reset();
+            auto claim = std::make_unique<QLockFile>(lock);
+            // Held as long as the program lives: never taken for stale by its age, only when
+            // the program that made it is gone.
+            claim->setStaleLockTime(0);
+            if (!claim->tryLock(0)) {
+                m_fault = Connection::OpenFault::InUse;
+                if (why) *why = QStringLiteral("数据库正被另一个运行中的本软件使用");
+                return false;
+            }
+            m_lock = std::move(claim);
+        }
+    }
+    if (!ADOC1.open(path, why)) {
+        m_fault = ADOC1.openFault();
+        m_lock.reset();
+        return false;
+    }
     try {
         ATdanwei1->open();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         ADOC1.close();
+        m_lock.reset();
+        m_fault = Connection::OpenFault::Failed;
+        if (why) *why = e.text();
         return false;
     }
     return true;
+}
+
+QString TDM1::shopText(const QString &field)
+{
+    Dataset *d = danwei();
+    if (!d->isOpen() || d->isEmpty()) return {};
+    const int c = d->fieldIndex(field);
+    return c < 0 ? QString() : d->textAt(0, c);
 }
 
 Dataset *TDM1::dataset(const QString &name) const

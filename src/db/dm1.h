@@ -2,7 +2,9 @@
 // The data module: the one connection and one shared dataset per table, under their names.
 #include "connection.h"
 #include "dataset.h"
+#include <QLockFile>
 #include <QObject>
+#include <memory>
 
 class TDM1 : public QObject {
     Q_OBJECT
@@ -24,8 +26,16 @@ public:
     static QString fatalMessage(); // 数据库文件丢失，软件无法运行，请重新复制本软件！
     // Opens the connection and the shop information; false when the file is missing, damaged
     // or not a database of this program.
-    // The reason, when asked for, is the connection's ("数据库文件只读，不能写入", ...).
-    bool openDatabase(const QString &path = databasePath(), QString *why = nullptr);
+    // The reason, when asked for, is the connection's ("数据库文件只读，不能写入", ...), its kind
+    // openFault(). exclusive (the program's start) first claims the file for this running
+    // program: a lock beside it, held until the data module is gone or the program ends or
+    // dies; a file another running copy holds is refused (InUse) and left untouched.
+    bool openDatabase(const QString &path = databasePath(), QString *why = nullptr, bool exclusive = false);
+    Connection::OpenFault openFault() const { return m_fault; }
+    // The lock file of a database file.
+    static QString lockPath(const QString &databasePath);
+    // A column of the shop information; empty when the table has no row.
+    QString shopText(const QString &field);
 
     Dataset *dataset(const QString &name) const;
     QList<Dataset *> datasets() const { return m_all; }
@@ -42,6 +52,8 @@ public:
 private:
     Dataset *make(const char *name, const char *table);
     QList<Dataset *> m_all;
+    std::unique_ptr<QLockFile> m_lock;
+    Connection::OpenFault m_fault = Connection::OpenFault::None;
 };
 
 // The one data module of the program (created at start-up, before the main window).

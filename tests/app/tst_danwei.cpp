@@ -1,5 +1,7 @@
 // The shop information dialog.
 #include "tdanwei1.h"
+#include "startup.h"
+#include "tmain1.h"
 #include "testsupport.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +145,25 @@ private Q_SLOTS:
         QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from danwei")).toInt(), 1);
         QCOMPARE(stored(db.conn(), "mcdy"), QStringLiteral("新店抬头"));
         QCOMPARE(stored(db.conn(), "dy"), QStringLiteral("不同时打印"));
+    }
+
+    // A database whose shop information row is gone still starts: the main window and the
+    // dialog show empty fields, no error before the login.
+    void startWithoutShopRow()
+    {
+        TempDb db;
+        db.conn().exec(QStringLiteral("delete from danwei"));
+        MessageRecorder rec;
+        std::unique_ptr<TDM1> dm(app::openDataModule(db.path()));
+        QVERIFY(dm);
+        QCOMPARE(dm->shopText(QStringLiteral("mczc")), QString());
+        {
+            TFmain1 main;
+            QVERIFY2(main.windowTitle().endsWith(QStringLiteral("［使用单位：］")), qPrintable(main.windowTitle()));
+            TFdanwei1 d;
+            QVERIFY(edit(&d, 1)->text().isEmpty());
+        }
+        QCOMPARE(rec.texts(), QStringList{});
     }
 
     void receiptPrinterSettings()

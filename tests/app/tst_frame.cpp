@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -340,14 +341,17 @@ private Q_SLOTS:
         auto [code, text] = start();
         QVERIFY(code != 0);
         QCOMPARE(text.trimmed(), QStringLiteral("错误|数据库文件丢失，软件无法运行，请重新复制本软件！"));
-        // A stray file of that name is refused the same way.
+        // A stray file of that name is refused as what it is, named, and left alone.
         {
             QFile junk(QDir(progDir.path()).filePath(QStringLiteral("QTXData1.mdb")));
             QVERIFY(junk.open(QIODevice::WriteOnly));
             junk.write(QByteArray(4096, 'x'));
         }
         std::tie(code, text) = start();
-        QCOMPARE(text.trimmed(), QStringLiteral("错误|数据库文件丢失，软件无法运行，请重新复制本软件！"));
+        QVERIFY(code != 0);
+        QVERIFY2(text.startsWith(QStringLiteral("错误|该文件不是本软件的数据库文件。")), qPrintable(text));
+        QVERIFY2(text.contains(QDir(progDir.path()).filePath(QStringLiteral("QTXData1.mdb"))), qPrintable(text));
+        QCOMPARE(QFileInfo(QDir(progDir.path()).filePath(QStringLiteral("QTXData1.mdb"))).size(), 4096);
         // With its database it reaches the login, whatever the working directory.
         QFile::remove(QDir(progDir.path()).filePath(QStringLiteral("QTXData1.mdb")));
         QVERIFY(createDatabase(QDir(progDir.path()).filePath(QStringLiteral("QTXData1.mdb"))));
