@@ -519,6 +519,21 @@ bool TFtjxsd1::addLine()
 {
     if (!datasetsOpen()) return false;
     if (!m_slip->hasGoods()) {
+        // Letters in place of a barcode are the pinyin initials of a name ("kkkl" for 可口可乐): the
+        // goods chooser opens filtered by them, so the article is picked without leaving the keyboard.
+        const QString typed = m_txm->text().trimmed();
+        bool letters = !typed.isEmpty();
+        for (QChar ch : typed) letters = letters && ch.unicode() < 0x80 && ch.isLetter();
+        if (letters) {
+            if (!memberUsable()) return false;
+            m_txm->clear();
+            openGoodsChooser();
+            if (auto *chooser = qobject_cast<Chooser *>(m_goodsChooser.data())) {
+                if (auto *name = qobject_cast<QLineEdit *>(chooser->searchBoxes().firstBox())) name->setText(typed);
+                chooser->runQuery();
+            }
+            return false;
+        }
         noGoods();
         return false;
     }

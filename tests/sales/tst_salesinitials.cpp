@@ -3,6 +3,7 @@
 #include "masterscreens.h"
 #include "salesfixture.h"
 #include "tkh1.h"
+#include "tsp1.h"
 #include <QTableView>
 
 using namespace fx;
@@ -51,6 +52,60 @@ private Q_SLOTS:
         else QVERIFY(static_cast<QueryDialog *>(w.get())->runQuery());
         QCOMPARE(column(DM1->AQkh1, QStringLiteral("mc")), found);
         QVERIFY(rec.messages.empty());
+    }
+
+    // Letters typed into the counter's barcode box and Enter, where no goods has that barcode:
+    // the goods chooser opens filtered by those initials and Enter in it adds the article.
+    void counterOpensTheChooserByInitials_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed"); // the chooser's rows; none: no chooser opens
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("line");       // the line the counter then holds
+        QTest::newRow("initials") << "kkkl" << QStringList{"可口可乐 330ml"} << QStringList{} << "可口可乐 330ml";
+        QTest::newRow("initials in capitals") << "KKKL" << QStringList{"可口可乐 330ml"} << QStringList{} << "可口可乐 330ml";
+        QTest::newRow("a barcode of the shop") << "6901" << QStringList{} << QStringList{} << "可乐 500ml";
+        QTest::newRow("an unknown barcode") << "6999" << QStringList{} << QStringList{"商品不可为空！"} << "";
+    }
+    void counterOpensTheChooserByInitials()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, line);
+        TempDb db;
+        seedShop(db.conn());
+        seed::goods(db.conn(), QStringLiteral("6911"), QStringLiteral("可口可乐 330ml"), QStringLiteral("听"), "3");
+        TestFrame frame;
+        MessageRecorder rec;
+        Counter c;
+        c.scan(typed.toUtf8().constData());
+        auto *chooser = c.w->findChild<TFsp3 *>();
+        QCOMPARE(chooser != nullptr, !listed.isEmpty());
+        if (chooser) {
+            QVERIFY(chooser->isVisible());
+            QCOMPARE(child<QLineEdit>(chooser, "Edit2")->text(), typed);
+            QCOMPARE(column(DM1->AQsp1, QStringLiteral("ppgg")), listed);
+            QVERIFY(c.e("txm").isEmpty());
+            QCOMPARE(c.lines(), 0);
+            QTest::keyClick(chooser->grid(), Qt::Key_Return);
+        }
+        QCOMPARE(rec.texts(), messages);
+        QCOMPARE(c.lines(), line.isEmpty() ? 0 : 1);
+        if (!line.isEmpty()) QCOMPARE(c.line(0, "ppgg"), line);
+    }
+
+    // Without a member the counter refuses as it does for the goods chooser, and opens nothing.
+    void counterChecksTheMemberFirst()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        TestFrame frame;
+        MessageRecorder rec;
+        Counter c(nullptr);
+        c.scan("kl");
+        QVERIFY(!c.w->findChild<TFsp3 *>());
+        QVERIFY(rec.texts().contains(QStringLiteral("会员不可为空！")));
     }
 };
 
