@@ -107,6 +107,25 @@ private Q_SLOTS:
         QVERIFY(!c.w->findChild<TFsp3 *>());
         QVERIFY(rec.texts().contains(QStringLiteral("会员不可为空！")));
     }
+
+    // Pictures for looking at (set CS_SCREENSHOTS to a folder): the chooser the counter opened.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("CS_SCREENSHOTS");
+        if (dir.isEmpty()) QSKIP("CS_SCREENSHOTS not set");
+        TempDb db;
+        seedShop(db.conn());
+        for (const char *name : {"可口可乐 330ml", "可口可乐 2L", "康康奶茶", "百事可乐"})
+            seed::goods(db.conn(), QStringLiteral("无"), QString::fromUtf8(name), QStringLiteral("瓶"), "3");
+        TestFrame frame;
+        MessageRecorder rec;
+        Counter c;
+        c.scan("kkkl");
+        auto *chooser = c.w->findChild<TFsp3 *>();
+        QVERIFY(chooser);
+        QTest::qWait(200);
+        QVERIFY(chooser->grab().save(dir + QStringLiteral("/counter-initials-chooser.png")));
+    }
 };
 
 QTEST_MAIN(TstSalesInitials)
