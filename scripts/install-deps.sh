@@ -11,5 +11,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev \
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming \
   xvfb xauth x11-apps imagemagick poppler-utils python3-openpyxl python3-xlwt \
-  libbenchmark-dev libicu-dev \
+  libbenchmark-dev libicu-dev libpq-dev postgresql \
   desktop-file-utils dpkg-dev file xdg-utils >/dev/null

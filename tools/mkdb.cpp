@@ -1,4 +1,6 @@
 // Makes a new, empty database of the program with its first rows. An existing file is kept.
+// Given a connection string ("host=… dbname=… user=…"), makes the tables and first rows in that
+// empty server database (one of this program is kept).
 #include "connection.h"
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -8,7 +10,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: mkdb <database file>\n");
+        std::fprintf(stderr, "usage: mkdb <database file | connection string>\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);

@@ -17,6 +17,13 @@ namespace app {
 QString refusalText(Connection::OpenFault fault, const QString &path, const QString &why)
 {
     using F = Connection::OpenFault;
+    if (Connection::isConnectionString(path)) {
+        // A database on a server: which server, and why, in place of the file's messages.
+        if (fault == F::Unreachable)
+            return why + QStringLiteral("\n请检查服务器是否开启、网络是否连通，以及连接设置（--database 或 CS_DATABASE）是否正确。");
+        return QStringLiteral("无法使用") + Connection::serverName(path) + QStringLiteral("。")
+            + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
+    }
     const QString file = QStringLiteral("\n文件：") + QDir::toNativeSeparators(path) + u'\n';
     switch (fault) {
     case F::None:
@@ -39,6 +46,7 @@ QString refusalText(Connection::OpenFault fault, const QString &path, const QStr
             + QStringLiteral("请保留该文件（不要删除或覆盖），从“数据备份库”中恢复最近的备份，或请专业人员修复。")
             + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
     case F::Failed:
+    case F::Unreachable:
         return QStringLiteral("无法打开数据库文件。") + file + QStringLiteral("请检查磁盘后重新启动本软件。")
             + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
     }
@@ -46,6 +54,15 @@ QString refusalText(Connection::OpenFault fault, const QString &path, const QStr
 }
 
 TDM1 *openDataModule() { return openDataModule(TDM1::databasePath()); }
+
+QString databaseSetting(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--database") && i + 1 < arguments.size()) return arguments[i + 1];
+        if (arguments[i].startsWith(QLatin1String("--database="))) return arguments[i].mid(11);
+    }
+    return qEnvironmentVariable("CS_DATABASE");
+}
 
 TDM1 *openDataModule(const QString &path)
 {
@@ -89,7 +106,8 @@ int run(int argc, char **argv)
     }
 
     registerAllScreens();
-    std::unique_ptr<TDM1> dm(openDataModule());
+    const QString server = databaseSetting(QCoreApplication::arguments());
+    std::unique_ptr<TDM1> dm(server.isEmpty() ? openDataModule() : openDataModule(server));
     if (!dm) return 1;
 
     TFmain1 main;

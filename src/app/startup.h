@@ -10,6 +10,9 @@ int run(int argc, char **argv);
 // to do, and returns nullptr. A refused file is left as it was.
 TDM1 *openDataModule();
 TDM1 *openDataModule(const QString &path);
+// The database a till is pointed at: the option --database (or --database=…) with a connection
+// string, else the environment variable CS_DATABASE; empty for the file beside the program.
+QString databaseSetting(const QStringList &arguments);
 // The message for a database file refused at start-up: what is wrong, the file, what to do.
 // why is the connection's own reason, added where it helps (a damaged page, a missing table).
 QString refusalText(Connection::OpenFault fault, const QString &path, const QString &why = {});

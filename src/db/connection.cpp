@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "password.h"
+#include "pgengine.h"
 #include "schema.h"
 #include "decimal.h"
 #include <QDate>
@@ -72,12 +73,81 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
     if (!m_stmt) throw DbError(QStringLiteral("空的SQL语句"));
 }
 
+Statement::Statement(pgengine::Session &server, const QString &sql)
+    : m_server(new pgengine::Stmt(server, sql)) {}
+
 Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const { return m_server ? m_server->columnCount() : sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int col) const
+{
+    return m_server ? m_server->columnName(col) : QString::fromUtf8(sqlite3_column_name(m_stmt, col));
+}
+
+Statement::Declared Statement::declared(int col) const
+{
+    if (m_server) {
+        switch (m_server->declared(col)) {
+        case pgengine::Stmt::Declared::Decimal: return Declared::Decimal;
+        case pgengine::Stmt::Declared::Int: return Declared::Int;
+        case pgengine::Stmt::Declared::Text: return Declared::Text;
+        case pgengine::Stmt::Declared::Unknown: return Declared::Unknown;
+        }
+    }
+    const char *decl = sqlite3_column_decltype(m_stmt, col);
+    if (!decl) return Declared::Unknown;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d == schema::DecimalType) return Declared::Decimal;
+    if (d.contains("INT")) return Declared::Int;
+    return Declared::Text;
+}
+
+Statement::Cell Statement::cell(int col) const
+{
+    if (m_server) {
+        switch (m_server->type(col)) {
+        case pgengine::CellType::Integer: return Cell::Integer;
+        case pgengine::CellType::Float: return Cell::Float;
+        case pgengine::CellType::Text: return Cell::Text;
+        case pgengine::CellType::Null: return Cell::Null;
+        }
+    }
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER: return Cell::Integer;
+    case SQLITE_FLOAT: return Cell::Float;
+    case SQLITE_NULL: return Cell::Null;
+    default: return Cell::Text;
+    }
+}
+
+const char *Statement::bytes(int col, int *length) const
+{
+    if (m_server) {
+        *length = m_server->length(col);
+        return m_server->bytes(col);
+    }
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    *length = sqlite3_column_bytes(m_stmt, col);
+    return p ? p : "";
+}
 
 void Statement::bindAt(int index, const QVariant &v)
 {
+    if (m_server) {
+        if (!v.isValid() || v.isNull()) {
+            m_server->bindNull(index);
+        } else if (v.metaType() == QMetaType::fromType<Decimal>()) {
+            m_server->bindText(index, QByteArray::number(qlonglong(v.value<Decimal>().raw())));
+        } else if (v.metaType().id() == QMetaType::Bool) {
+            m_server->bindText(index, v.toBool() ? "1" : "0");
+        } else if (v.metaType().id() == QMetaType::QDate) {
+            m_server->bindText(index, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+        } else {
+            m_server->bindText(index, v.toString().toUtf8());
+        }
+        return;
+    }
     int rc;
     if (!v.isValid() || v.isNull()) {
         rc = sqlite3_bind_null(m_stmt, index);
@@ -110,6 +180,9 @@ void Statement::bind(const Bindings &values)
         int idx;
         if (b.name.isEmpty()) {
             idx = ++positional;
+        } else if (m_server) {
+            idx = m_server->parameterIndex(b.name.startsWith(u':') ? b.name.mid(1) : b.name);
+            if (idx == 0) continue;
         } else {
             QByteArray n = b.name.toUtf8();
             if (!n.startsWith(':')) n.prepend(':');
@@ -122,7 +195,8 @@ void Statement::bind(const Bindings &values)
 
 void Statement::reset()
 {
-    sqlite3_reset(m_stmt);
+    if (m_server) m_server->reset();
+    else sqlite3_reset(m_stmt);
 }
 
 void Statement::run(const Bindings &values)
@@ -132,38 +206,43 @@ void Statement::run(const Bindings &values)
     while (step()) {}
 }
 
-bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+bool Statement::isNull(int col) const { return cell(col) == Cell::Null; }
 
 QString Statement::text(int col) const
 {
+    if (m_server) return QString::fromUtf8(m_server->bytes(col), m_server->length(col));
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
                              sqlite3_column_bytes(m_stmt, col));
 }
 
 Decimal Statement::dec(int col) const
 {
-    switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_INTEGER: return Decimal::fromRaw(sqlite3_column_int64(m_stmt, col));
-    case SQLITE_NULL: return {};
+    switch (cell(col)) {
+    case Cell::Integer: return Decimal::fromRaw(integer(col));
+    case Cell::Null: return {};
     default: return Decimal::parseOr(text(col)); // a real or text written by another program, exact through its text
     }
 }
 
-qint64 Statement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+qint64 Statement::integer(int col) const
+{
+    return m_server ? m_server->integer(col) : sqlite3_column_int64(m_stmt, col);
+}
 
 QDate Statement::date(int col) const { return QDate::fromString(text(col), QStringLiteral("yyyy-MM-dd")); }
 
 QVariant Statement::value(int col) const
 {
-    switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(sqlite3_column_int64(m_stmt, col));
-    case SQLITE_NULL: return {};
+    switch (cell(col)) {
+    case Cell::Integer: return QVariant::fromValue<qlonglong>(integer(col));
+    case Cell::Null: return {};
     default: return text(col);
     }
 }
 
 bool Statement::step()
 {
+    if (m_server) return m_server->step();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -203,8 +282,21 @@ Connection::OpenFault faultOf(const DbError &e)
 }
 }
 
+bool Connection::isConnectionString(const QString &text)
+{
+    return text.contains(u'=') || text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+}
+
+QString Connection::serverName(const QString &connectionString) { return pgengine::Session::serverNameOf(connectionString); }
+
 bool Connection::open(const QString &path, QString *error, bool verify)
 {
+    if (isConnectionString(path)) {
+        close();
+        m_path = path;
+        m_fault = OpenFault::None;
+        return openServer(path, error);
+    }
     auto fail = [&](OpenFault f, const QString &why) {
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -287,19 +379,24 @@ bool Connection::open(const QString &path, QString *error, bool verify)
 void Connection::close()
 {
     m_depth = 0;
-    if (!m_db) return;
+    if (!isOpen()) return;
     for (auto &fn : m_closeListeners) fn();
-    sqlite3_close_v2(m_db);
+    if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_server.reset();
+}
+
+void Connection::reopen()
+{
+    if (isOpen()) return;
+    QString why;
+    if (m_path.isEmpty() || !open(m_path, &why, false)) throw DbError(QStringLiteral("无法打开数据库：") + why);
 }
 
 sqlite3 *Connection::handle()
 {
-    if (!m_db) {
-        QString why;
-        if (m_path.isEmpty() || !open(m_path, &why, false))
-            throw DbError(QStringLiteral("无法打开数据库：") + why);
-    }
+    reopen();
+    if (!m_db) throw DbError(QStringLiteral("服务器上的数据库没有文件句柄"));
     return m_db;
 }
 
@@ -318,7 +415,8 @@ void Connection::checkInjectedFailure(const QString &sql)
 Statement Connection::prepare(const QString &sql, const Bindings &values)
 {
     checkInjectedFailure(sql);
-    Statement st(handle(), sql);
+    reopen();
+    Statement st = m_server ? Statement(*m_server, sql) : Statement(m_db, sql);
     st.bind(values);
     return st;
 }
@@ -327,7 +425,7 @@ int Connection::exec(const QString &sql, const Bindings &values)
 {
     Statement st = prepare(sql, values);
     while (st.step()) {}
-    return sqlite3_changes(m_db);
+    return m_server ? m_server->changes() : sqlite3_changes(m_db);
 }
 
 bool Connection::exists(const QString &sql, const Bindings &values)
@@ -343,16 +441,32 @@ QVariant Connection::scalar(const QString &sql, const Bindings &values)
     return st.value(0);
 }
 
-qint64 Connection::lastInsertId() { return sqlite3_last_insert_rowid(handle()); }
-int Connection::changes() { return sqlite3_changes(handle()); }
+qint64 Connection::lastInsertId()
+{
+    reopen();
+    // The server: the id the last insert of this connection drew from its table's sequence.
+    if (m_server) return scalar(QStringLiteral("SELECT lastval()")).toLongLong();
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+int Connection::changes()
+{
+    reopen();
+    return m_server ? m_server->changes() : sqlite3_changes(m_db);
+}
+
+bool Connection::inTransaction() const
+{
+    if (m_server) return m_server->inTransaction();
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 void Connection::execRaw(const char *sql)
 {
     // Taking back after a failure: the engine may already have rolled back on its own (a full
     // disk), so an error here changes nothing.
     if (m_db) sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (m_server) m_server->execQuiet(sql);
 }
 
 namespace {
@@ -364,6 +478,10 @@ Connection::Transaction::Transaction(Connection &c) : m_c(c), m_level(c.m_depth)
     if (m_level == 0) {
         if (c.inTransaction()) throw DbError(QStringLiteral("事务不可嵌套"));
         c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // On a server, as in the file, one posting writes at a time: the till that comes second
+        // waits for the first to finish and then reads what it left (daily numbers, stock,
+        // points). Plain reads outside a posting never wait.
+        if (c.m_server) c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
     } else {
         c.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_level));
     }
@@ -374,7 +492,7 @@ Connection::Transaction::~Transaction()
 {
     if (m_done) return;
     --m_c.m_depth;
-    if (!m_c.m_db || !m_c.inTransaction()) {
+    if (!m_c.isOpen() || !m_c.inTransaction()) {
         m_c.m_depth = 0; // the engine ended the transaction itself, or the connection closed
         return;
     }
@@ -396,8 +514,39 @@ void Connection::Transaction::commit()
     --m_c.m_depth;
 }
 
+namespace {
+// The first rows of a new database, on either engine: the shop, the administrator with every
+// permission, the walk-in level and the walk-in customer.
+void insertFirstRows(const std::function<void(const QString &, const Bindings &)> &run)
+{
+    run(QStringLiteral("INSERT INTO danwei (mczc, mcdy, lxr, dh, cz, dz, bz1, bz2, dybz1, dybz2, dybz3, dybz4, dy) "
+                       "VALUES (?, ?, '', '', '', '', '', '', ?, ?, ?, ?, ?)"),
+        {{{}, QStringLiteral("我的店铺")}, {{}, QStringLiteral("我的店铺")},
+         {{}, QStringLiteral("谢谢惠顾，欢迎再次光临！")}, {{}, QString()},
+         {{}, QStringLiteral("谢谢惠顾")}, {{}, QStringLiteral("欢迎再次光临")},
+         {{}, QStringLiteral("同时打印小票")}});
+    run(QStringLiteral("INSERT INTO yhsz (yhmc, yhmm) VALUES (?, ?)"),
+        {{{}, schema::adminName()}, {{}, password::hash(schema::initialAdminPassword())}});
+    for (const QString &q : schema::permissionNames())
+        run(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES (?, ?)"), {{{}, schema::adminName()}, {{}, q}});
+    run(QStringLiteral("INSERT INTO dj (dj, zk) VALUES (?, ?)"),
+        {{{}, schema::walkInLevel()}, {{}, QVariant::fromValue(Decimal::fromInt(1))}});
+    run(QStringLiteral("INSERT INTO kh (bm, mc, xb, dj, zk, zjf, zxf, zj, yb, csrq, lxdh, lxdz, bz, kkrq, ztbj) "
+                       "VALUES (?, ?, ?, ?, ?, 0, 0, '', '', '', '', '', ?, ?, ?)"),
+        {{{}, QStringLiteral("0000")}, {{}, QStringLiteral("散客")}, {{}, QStringLiteral("男")},
+         {{}, schema::walkInLevel()}, {{}, QVariant::fromValue(Decimal::fromInt(1))},
+         {{}, QStringLiteral("不记名顾客")},
+         {{}, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}, {{}, QStringLiteral("可用")}});
+}
+}
+
 bool createDatabase(const QString &path, QString *error)
 {
+    if (Connection::isConnectionString(path)) {
+        Connection c;
+        if (!c.open(path, error)) return false;
+        return true;
+    }
     if (QFileInfo::exists(path)) {
         if (error) *error = QStringLiteral("文件已存在");
         return false;
@@ -417,24 +566,7 @@ bool createDatabase(const QString &path, QString *error)
         };
         run(QStringLiteral("BEGIN"));
         for (const QString &s : schema::createStatements()) run(s);
-        run(QStringLiteral("INSERT INTO danwei (mczc, mcdy, lxr, dh, cz, dz, bz1, bz2, dybz1, dybz2, dybz3, dybz4, dy) "
-                           "VALUES (?, ?, '', '', '', '', '', '', ?, ?, ?, ?, ?)"),
-            {{{}, QStringLiteral("我的店铺")}, {{}, QStringLiteral("我的店铺")},
-             {{}, QStringLiteral("谢谢惠顾，欢迎再次光临！")}, {{}, QString()},
-             {{}, QStringLiteral("谢谢惠顾")}, {{}, QStringLiteral("欢迎再次光临")},
-             {{}, QStringLiteral("同时打印小票")}});
-        run(QStringLiteral("INSERT INTO yhsz (yhmc, yhmm) VALUES (?, ?)"),
-            {{{}, schema::adminName()}, {{}, password::hash(schema::initialAdminPassword())}});
-        for (const QString &q : schema::permissionNames())
-            run(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES (?, ?)"), {{{}, schema::adminName()}, {{}, q}});
-        run(QStringLiteral("INSERT INTO dj (dj, zk) VALUES (?, ?)"),
-            {{{}, schema::walkInLevel()}, {{}, QVariant::fromValue(Decimal::fromInt(1))}});
-        run(QStringLiteral("INSERT INTO kh (bm, mc, xb, dj, zk, zjf, zxf, zj, yb, csrq, lxdh, lxdz, bz, kkrq, ztbj) "
-                           "VALUES (?, ?, ?, ?, ?, 0, 0, '', '', '', '', '', ?, ?, ?)"),
-            {{{}, QStringLiteral("0000")}, {{}, QStringLiteral("散客")}, {{}, QStringLiteral("男")},
-             {{}, schema::walkInLevel()}, {{}, QVariant::fromValue(Decimal::fromInt(1))},
-             {{}, QStringLiteral("不记名顾客")},
-             {{}, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}, {{}, QStringLiteral("可用")}});
+        insertFirstRows(run);
         run(QStringLiteral("COMMIT"));
         run(QStringLiteral("PRAGMA journal_mode=WAL"));
     } catch (const DbError &e) {
@@ -444,5 +576,113 @@ bool createDatabase(const QString &path, QString *error)
         return false;
     }
     sqlite3_close_v2(db);
+    return true;
+}
+
+bool runOnServer(const QString &connectionString, const QString &sql, QString *error)
+{
+    return pgengine::runAdmin(connectionString, sql, error);
+}
+
+namespace {
+// Every table, index and rule of a new server database. Text columns compare without regard to
+// case as the file's NOCASE columns do (also in LIKE); decimals are bigint counts of
+// ten-thousandths as in the file; ids are drawn from each table's own sequence. The
+// application's marks, kept in the file's header there, live in cs_meta here.
+QStringList serverSchemaStatements()
+{
+    QStringList out;
+    out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")
+        << QStringLiteral("CREATE TABLE cs_meta (k text PRIMARY KEY, v bigint NOT NULL)")
+        << QStringLiteral("INSERT INTO cs_meta (k, v) VALUES ('application_id', %1), ('user_version', %2)")
+               .arg(schema::ApplicationId)
+               .arg(schema::Version);
+    for (const schema::Table &t : schema::tables()) {
+        QString sql = QStringLiteral("CREATE TABLE ") + QLatin1String(t.name)
+            + QStringLiteral(" (id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        for (const schema::Column &c : t.columns) {
+            sql += QStringLiteral(", ") + QLatin1String(c.name)
+                + (c.kind == schema::Kind::Decimal ? QStringLiteral(" bigint") : QStringLiteral(" citext"));
+            if (c.initial) sql += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.initial);
+        }
+        out << sql + u')';
+    }
+    for (const QString &sql : schema::createStatements())
+        if (sql.startsWith(QLatin1String("CREATE INDEX"))) out << sql;
+    // The file engine's group_concat(x) and group_concat(x, separator).
+    out << QStringLiteral("CREATE FUNCTION cs_concat(a text, v text, sep text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                          "$$SELECT CASE WHEN v IS NULL THEN a WHEN a IS NULL THEN v ELSE a || sep || v END$$")
+        << QStringLiteral("CREATE FUNCTION cs_concat(a text, v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                          "$$SELECT cs_concat(a, v, ',')$$")
+        << QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = cs_concat, STYPE = text)")
+        << QStringLiteral("CREATE AGGREGATE group_concat(text, text) (SFUNC = cs_concat, STYPE = text)")
+        // sum() as the file sums: integers give an integer (an overflow is an error, not a
+        // wrap), anything else a number.
+        << QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)")
+        << QStringLiteral("CREATE AGGREGATE cs_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)")
+        << QStringLiteral("CREATE AGGREGATE cs_sum(double precision) (SFUNC = float8pl, STYPE = double precision)");
+    // The pinyin initials: a changed name (or a code written by hand) leaves pym empty (null)
+    // for the connection to fill in right after the statement (the initials are worked out by
+    // the program); the connection's own filling-in is let through.
+    out << QStringLiteral("CREATE FUNCTION cs_pym_stale() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$BEGIN IF current_setting('cs.fill', true) = 'on' THEN RETURN NEW; END IF; "
+                          "NEW.pym := NULL; RETURN NEW; END$$");
+    for (const auto &[table, name] : {std::pair{"sp", "ppgg"}, std::pair{"kh", "mc"}, std::pair{"zp", "ppgg"}}) {
+        out << QStringLiteral("CREATE TRIGGER %1_pym BEFORE INSERT OR UPDATE OF %2, pym ON %1 FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()")
+                   .arg(QLatin1String(table), QLatin1String(name))
+            << QStringLiteral("CREATE INDEX %1_pym_stale ON %1 (id) WHERE pym IS NULL").arg(QLatin1String(table));
+    }
+    return out;
+}
+}
+
+bool Connection::openServer(const QString &conninfo, QString *error)
+{
+    const QString server = serverName(conninfo);
+    auto fail = [&](OpenFault f, const QString &why) {
+        m_server.reset();
+        m_fault = f;
+        if (error) *error = why;
+        return false;
+    };
+    std::unique_ptr<pgengine::Session, pgengine::Drop> session(new pgengine::Session);
+    QString why;
+    if (!session->connect(conninfo, &why)) return fail(OpenFault::Unreachable, why);
+    m_server = std::move(session);
+    const QString tables = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+    try {
+        if (scalar(tables).toLongLong() == 0) {
+            // An empty database: this program makes its tables and first rows, once, even when
+            // several tills start on it at the same moment.
+            Transaction t(*this);
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
+            if (scalar(tables).toLongLong() == 0) {
+                for (const QString &sql : serverSchemaStatements()) exec(sql);
+                insertFirstRows([this](const QString &sql, const Bindings &b) { exec(sql, b); });
+            }
+            t.commit();
+        }
+        if (!exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = 'cs_meta'")))
+            return fail(OpenFault::NotOurs, server + QStringLiteral("不是本软件的数据库"));
+        if (scalar(QStringLiteral("PRAGMA application_id")).toLongLong() != schema::ApplicationId)
+            return fail(OpenFault::NotOurs, server + QStringLiteral("不是本软件的数据库"));
+        const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version > schema::Version) return fail(OpenFault::Newer, newerVersionText());
+        if (version < schema::Version)
+            return fail(OpenFault::Failed, server + QStringLiteral("由较旧版本的软件建立，请先升级该数据库"));
+        QSet<QString> columns;
+        {
+            Statement st = prepare(QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM "
+                                                  "information_schema.columns WHERE table_schema = current_schema()"));
+            while (st.step()) columns.insert(st.text(0));
+        }
+        for (const schema::Table &t : schema::tables())
+            for (const schema::Column &c : t.columns) {
+                const QString name = QLatin1String(t.name) + u'.' + QLatin1String(c.name);
+                if (!columns.contains(name.toLower())) return fail(OpenFault::Damaged, QStringLiteral("缺少字段 ") + name);
+            }
+    } catch (const DbError &e) {
+        return fail(OpenFault::Failed, server + QStringLiteral("：") + e.text());
+    }
     return true;
 }

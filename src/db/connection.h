@@ -1,6 +1,8 @@
 #pragma once
-// The single connection to the database file. It reopens itself on the next operation after it
-// was closed (the quit request closes it so that a backup can copy the file).
+// The single connection to the database: the file beside the program, or a database on a
+// server shared by several tills (opened with a connection string "host=… dbname=… user=…").
+// It reopens itself on the next operation after it was closed (the quit request closes it so
+// that a backup can copy the file).
 //
 // This library is the only code that talks to the engine: everything above it speaks through
 // Statement's typed getters, Bindings and Transaction, never through the engine's own types.
@@ -11,11 +13,21 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+namespace pgengine {
+class Session;
+class Stmt;
+// Deleters defined where the types are complete.
+struct Drop {
+    void operator()(Session *s) const;
+    void operator()(Stmt *s) const;
+};
+}
 
 // A named (":name") or positional value bound to a statement.
 struct Binding {
@@ -46,7 +58,9 @@ template <class... T> Bindings params(const T &...values)
 class Statement {
 public:
     Statement(sqlite3 *db, const QString &sql);
-    Statement(Statement &&o) noexcept : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)) {}
+    Statement(pgengine::Session &server, const QString &sql);
+    Statement(Statement &&o) noexcept
+        : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_server(std::move(o.m_server)) {}
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     ~Statement();
@@ -69,9 +83,16 @@ public:
 
 private:
     friend class Dataset;
-    sqlite3_stmt *handle() const { return m_stmt; }
-    sqlite3 *m_db;
+    // What a dataset reads while fetching a whole result, on either engine.
+    enum class Cell { Integer, Float, Text, Null };
+    enum class Declared { Unknown, Decimal, Int, Text }; // a table column's type; Unknown for an expression
+    QString columnName(int col) const;
+    Declared declared(int col) const;
+    Cell cell(int col) const;
+    const char *bytes(int col, int *length) const; // the value as UTF-8 text
+    sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<pgengine::Stmt, pgengine::Drop> m_server; // set on the server engine instead of m_stmt
 };
 
 class Connection {
@@ -92,7 +113,11 @@ public:
         Damaged,  // unreadable pages, or tables and columns it had from the start are missing
         Busy,     // locked by another program
         Failed,   // any other engine error
+        Unreachable, // the database server cannot be reached or refused the login
     };
+    // True when the text names a database on a server (a connection string such as
+    // "host=… dbname=… user=…" or a postgresql:// address) rather than a file.
+    static bool isConnectionString(const QString &text);
     // The tests of open() that need no engine: a missing file, a read-only file or folder.
     static OpenFault checkFile(const QString &path, QString *error = nullptr);
 
@@ -108,8 +133,13 @@ public:
     static QString readOnlyText();
     // Why open() refuses a database made by a newer version of the program.
     static QString newerVersionText();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
+    // The file's path, or the connection string of a server database.
     QString path() const { return m_path; }
+    // True when the connection is to a database server, not a file.
+    bool isServer() const { return isConnectionString(m_path); }
+    // The server and database in the operator's words ("数据库服务器 host:port 上的数据库 shop").
+    static QString serverName(const QString &connectionString);
 
     Statement prepare(const QString &sql, const Bindings &values = {});
     // Runs a statement that returns no rows; returns the number of rows changed.
@@ -174,12 +204,15 @@ public:
     sqlite3 *handle();
 
 private:
+    bool openServer(const QString &conninfo, QString *error);
+    void reopen();
     void checkInjectedFailure(const QString &sql);
     void execRaw(const char *sql);
     friend class Statement;
     friend class Dataset;
     int m_depth = 0; // transactions open, the outermost counting one
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<pgengine::Session, pgengine::Drop> m_server;
     QString m_path;
     QString m_failFragment;
     OpenFault m_fault = OpenFault::None;
@@ -190,4 +223,10 @@ private:
 };
 
 // Creates a new database file with every table and the first rows. Refuses to overwrite.
+// Given a connection string, makes the same in the empty server database it names (a database
+// of this program there is left as it is).
 bool createDatabase(const QString &path, QString *error = nullptr);
+
+// Runs one statement on a database server outside any database of this program (creating or
+// dropping a database). False with the reason.
+bool runOnServer(const QString &connectionString, const QString &sql, QString *error = nullptr);

@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 QString closedText() { return QStringLiteral("数据集未打开，不能执行此操作"); }
@@ -67,19 +66,16 @@ void Dataset::open()
     close();
     const QString sql = m_sql.join(u'\n');
     Statement st = m_conn.prepare(sql, m_bindings);
-    sqlite3_stmt *s = st.handle();
-    const int n = sqlite3_column_count(s);
+    const int n = st.columnCount();
     std::vector<Column> cols(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
         Column &col = cols[size_t(c)];
-        col.name = QString::fromUtf8(sqlite3_column_name(s, c));
-        const char *decl = sqlite3_column_decltype(s, c);
-        if (decl) {
-            const QByteArray d = QByteArray(decl).toUpper();
-            if (d == schema::DecimalType) col.kind = Kind::Decimal;
-            else if (d.contains("INT")) col.kind = Kind::Int;
-            else col.kind = Kind::Text;
-        } else {
+        col.name = st.columnName(c);
+        switch (st.declared(c)) {
+        case Statement::Declared::Decimal: col.kind = Kind::Decimal; break;
+        case Statement::Declared::Int: col.kind = Kind::Int; break;
+        case Statement::Declared::Text: col.kind = Kind::Text; break;
+        case Statement::Declared::Unknown:
             col.kind = schema::isDecimalName(col.name) ? Kind::Decimal : Kind::Text;
         }
     }
@@ -99,27 +95,29 @@ void Dataset::open()
     while (st.step()) {
         for (int c = 0; c < n; ++c) {
             Column &col = cols[size_t(c)];
-            const int type = sqlite3_column_type(s, c);
-            const bool isNull = type == SQLITE_NULL;
+            const Statement::Cell type = st.cell(c);
+            const bool isNull = type == Statement::Cell::Null;
             col.null.push_back(isNull ? 1 : 0);
             if (col.kind == Kind::Text) {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
-                const int len = sqlite3_column_bytes(s, c);
+                int len = 0;
+                const char *p = st.bytes(c, &len);
                 col.start.push_back(col.bytes.size());
                 col.len.push_back(uint32_t(len));
                 if (len > 0) col.bytes.append(p, size_t(len));
-            } else if (type == SQLITE_FLOAT) {
+            } else if (type == Statement::Cell::Float) {
                 // A non-integer value in a number column (written by another program): keep it exact
                 // to four decimals through its text.
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
-                const auto d = Decimal::parse(QString::fromUtf8(p));
+                int len = 0;
+                const char *p = st.bytes(c, &len);
+                const auto d = Decimal::parse(QString::fromUtf8(p, len));
                 const int64_t raw = d ? d->raw() : 0;
                 col.num.push_back(col.kind == Kind::Decimal ? raw : raw / Decimal::Scale);
-            } else if (type == SQLITE_TEXT && col.kind == Kind::Decimal) {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
-                col.num.push_back(Decimal::parseOr(QString::fromUtf8(p)).raw());
+            } else if (type == Statement::Cell::Text && col.kind == Kind::Decimal) {
+                int len = 0;
+                const char *p = st.bytes(c, &len);
+                col.num.push_back(Decimal::parseOr(QString::fromUtf8(p, len)).raw());
             } else {
-                col.num.push_back(isNull ? 0 : sqlite3_column_int64(s, c));
+                col.num.push_back(isNull ? 0 : st.integer(c));
             }
         }
         ++rows;

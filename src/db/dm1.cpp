@@ -110,7 +110,8 @@ bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
 {
     ADOC1.close();
     m_fault = Connection::OpenFault::None;
-    if (exclusive) {
+    // A server database is shared by every till: no lock file, the server keeps them apart.
+    if (exclusive && !Connection::isConnectionString(path)) {
         // Missing and read-only files are told as such before a lock is made beside them.
         m_fault = Connection::checkFile(path, why);
         if (m_fault != Connection::OpenFault::None) return false;

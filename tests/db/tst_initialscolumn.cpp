@@ -69,6 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         TempDb db;
+        if (db.conn().isServer()) QSKIP("the query plan read here is the file engine's");
         Statement st = db.conn().prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM ") + table
                                              + QStringLiteral(" WHERE pym LIKE ?"),
                                          params(QStringLiteral("kk%")));

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <tuple>
 
 namespace {
@@ -19,8 +20,48 @@ QString templatePath()
 }
 }
 
+QString serverForTests() { return qEnvironmentVariable("CS_TEST_DATABASE"); }
+
+namespace {
+// On a server: the name of this program's template database, made once with the production
+// schema and dropped when the program ends; every TempDb is a new database copied from it.
+QString databaseString(const QString &name) { return serverForTests() + QStringLiteral(" dbname=") + name; }
+
+struct ServerTemplate {
+    QString name = QStringLiteral("cs_tpl_%1").arg(QCoreApplication::applicationPid());
+    ServerTemplate()
+    {
+        QString err;
+        runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (!runOnServer(serverForTests(), QStringLiteral("CREATE DATABASE ") + name, &err)
+            || !createDatabase(databaseString(name), &err))
+            qFatal("cannot create the test database on the server: %s", qPrintable(err));
+    }
+    ~ServerTemplate() { runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + name); }
+};
+
+QString serverTemplate()
+{
+    static ServerTemplate t;
+    return t.name;
+}
+}
+
 TempDb::TempDb()
 {
+    if (!serverForTests().isEmpty()) {
+        static int serial = 0;
+        m_database = QStringLiteral("cs_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        QString err;
+        const QString from = serverTemplate();
+        if (!runOnServer(serverForTests(), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_database, from), &err))
+            qFatal("cannot copy the test database on the server: %s", qPrintable(err));
+        m_path = databaseString(m_database);
+        m_dm = std::make_unique<TDM1>();
+        if (!m_dm->openDatabase(m_path)) qFatal("cannot open test database");
+        DM1 = m_dm.get();
+        return;
+    }
     m_path = QDir(m_dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
     if (!QFile::copy(templatePath(), m_path)) qFatal("cannot copy the test database");
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
@@ -35,6 +76,10 @@ TempDb::TempDb()
 TempDb::~TempDb()
 {
     if (DM1 == m_dm.get()) DM1 = nullptr;
+    if (!m_database.isEmpty()) {
+        m_dm.reset();
+        runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + m_database + QStringLiteral(" WITH (FORCE)"));
+    }
 }
 
 QStringList column(const Dataset *ds, const QString &field)

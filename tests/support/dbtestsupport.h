@@ -6,7 +6,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A new database, DM1 open on it. Every TempDb of a test program is a copy of one template made
+// The database server the tests run against (a connection string in CS_TEST_DATABASE, naming
+// a database the tests may create databases from); empty: the tests run on files.
+QString serverForTests();
+
+// A new database, DM1 open on it. On a server (CS_TEST_DATABASE) it is a new database there,
+// dropped afterwards, and path() is its connection string. Every TempDb of a test program is a copy of one template made
 // from the production schema the first time it is needed (the administrator's password is
 // hashed once per program, not once per case).
 class TempDb {
@@ -21,6 +26,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_database; // on a server: the database's name
     std::unique_ptr<TDM1> m_dm;
 };
 

@@ -227,6 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, index);
         QFETCH(QString, sort);
+        if (c().isServer()) QSKIP("the query plan read here is the file engine's");
         month(c());
         QStringList plan;
         Statement st = c().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
@@ -250,6 +251,7 @@ private Q_SLOTS:
         QCOMPARE(created(schema::upgradeStatements(2)), names);
         QCOMPARE(created(schema::upgradeStatements(3)), QStringList());
         QCOMPARE(created(schema::createStatements()), names);
+        if (c().isServer()) QSKIP("upgrading an older database is the file's; a server database is made at this version");
         // Run again over a database that has them: nothing refused.
         for (const QString &sql : schema::upgradeStatements(2))
             if (sql.contains(QStringLiteral(" xsfx_"))) c().exec(sql);

@@ -1,0 +1,103 @@
+#pragma once
+// The database server engine behind Connection and Statement (private to this library).
+//
+// The business SQL is written once, in the file engine's dialect; what the server says
+// differently is rewritten here, in one place (see translate()). Values are sent as text with
+// the type left to the server, so that a decimal bound as its count of ten-thousandths lands in
+// a bigint column exactly as it lands in the file.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace pgengine {
+
+// The file dialect's text in the server's: "?" and ":name" become $1, $2, … (the same name the
+// same number; names in order of first use go to *names, positional ones as empty names);
+// ifnull → coalesce, char(n) → chr(n), sum → cs_sum (an integer sum stays a bigint, so
+// that integer division and % on it work as in the file), a subquery in FROM gets a name, BEGIN IMMEDIATE → BEGIN, INSERT OR IGNORE → ON CONFLICT DO
+// NOTHING; PRAGMA application_id / user_version read and write the table cs_meta, other pragmas
+// do nothing. Quoted text and comments are left as they are.
+QByteArray translate(const QString &sql, QStringList *names);
+
+// The kind of a value, as the file engine would have given it.
+enum class CellType { Integer, Float, Text, Null };
+
+class Session;
+
+class Stmt {
+public:
+    Stmt(Session &s, const QString &sql);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    int parameterIndex(const QString &name) const; // 1-based, 0 when not used
+    int parameterCount() const { return int(m_values.size()); }
+    void bindNull(int index);
+    void bindText(int index, const QByteArray &utf8);
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int col) const;
+    // Decimal (a bigint column of a table), Int (an id), Text (a text column), or Unknown for
+    // an expression (the file engine gives no declared type there either).
+    enum class Declared { Unknown, Decimal, Int, Text };
+    Declared declared(int col) const;
+    CellType type(int col) const;
+    const char *bytes(int col) const;
+    int length(int col) const;
+    int64_t integer(int col) const;
+
+private:
+    void run();
+    void fillInitials();
+    Session &m_s;
+    QByteArray m_pymTable; // sp, kh or zp when the statement writes names that have initials
+    QByteArray m_sql;
+    QStringList m_names;
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_null;
+    pg_result *m_res = nullptr;
+    int m_row = -1;
+    int m_rows = 0;
+    bool m_ran = false;
+};
+
+// One connection to the server.
+class Session {
+public:
+    Session() = default;
+    ~Session();
+    // Connects; false with the reason (naming the server) in *error.
+    bool connect(const QString &conninfo, QString *error);
+    bool inTransaction() const;
+    int changes() const { return m_changes; }
+    // Runs a text without values, ignoring errors (taking back after a failure).
+    void execQuiet(const char *sql);
+    pg_conn *conn() const { return m_conn; }
+    QString errorText() const;
+    // The server and database in plain words: "数据库服务器 host:port 上的 dbname".
+    QString serverName() const;
+    static QString serverNameOf(const QString &conninfo);
+
+private:
+    friend class Stmt;
+    pg_conn *m_conn = nullptr;
+    int m_changes = 0;
+};
+
+// Runs one statement on a server database without any check of what is there (creating or
+// dropping the test databases, an empty database's first look). False with the reason.
+bool runAdmin(const QString &conninfo, const QString &sql, QString *error = nullptr);
+
+// The server's error kinds an operator can be told about, as the file engine's result codes.
+int resultCodeOf(pg_result *res);
+
+} // namespace pgengine

@@ -1,0 +1,59 @@
+// The file dialect's SQL as the database server is sent it: parameters numbered, the few
+// functions and statements the server spells differently rewritten, quoted text untouched.
+#include "pgengine.h"
+#include <QTest>
+
+class TstServerDialect : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void translates_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("positional") << "SELECT id FROM sp WHERE txm=? AND dw = ?"
+                                    << "SELECT id FROM sp WHERE txm=$1 AND dw = $2" << QStringList{{}, {}};
+        QTest::newRow("named, reused") << "SELECT * FROM xsfx WHERE rq>=:d1 AND rq<=:d2 OR kdrq=:d1"
+                                       << "SELECT * FROM xsfx WHERE rq>=$1 AND rq<=$2 OR kdrq=$1"
+                                       << QStringList{"d1", "d2"};
+        QTest::newRow("quoted marks stay") << "SELECT '?', 'a:b', \"x?\" FROM t WHERE a='it''s ?' AND b=?"
+                                           << "SELECT '?', 'a:b', \"x?\" FROM t WHERE a='it''s ?' AND b=$1"
+                                           << QStringList{{}};
+        QTest::newRow("ifnull and char") << "SELECT (ifnull(hybm,'')||char(9)||IFNULL (hymc,'')) FROM skfx"
+                                         << "SELECT (coalesce(hybm,'')||chr(9)||coalesce (hymc,'')) FROM skfx"
+                                         << QStringList{};
+        QTest::newRow("sum") << "select txm,sum(sl)as zsl, SUM (je) from xsfx" << "select txm,cs_sum(sl)as zsl, cs_sum (je) from xsfx"
+                             << QStringList{};
+        QTest::newRow("a column named char is not a call") << "SELECT char FROM t" << "SELECT char FROM t" << QStringList{};
+        QTest::newRow("subquery named") << "SELECT count(*) FROM (SELECT dw FROM dw ORDER BY id)"
+                                        << "SELECT count(*) FROM (SELECT dw FROM dw ORDER BY id) AS cs_sub1" << QStringList{};
+        QTest::newRow("subquery named before WHERE")
+            << "SELECT * FROM (SELECT (a) FROM t) WHERE x IN (SELECT y FROM u)"
+            << "SELECT * FROM (SELECT (a) FROM t) AS cs_sub1 WHERE x IN (SELECT y FROM u)" << QStringList{};
+        QTest::newRow("subquery with its own name") << "SELECT * FROM (SELECT a FROM t) s" << "SELECT * FROM (SELECT a FROM t) s"
+                                                    << QStringList{};
+        QTest::newRow("begin immediate") << "BEGIN IMMEDIATE" << "BEGIN" << QStringList{};
+        QTest::newRow("insert or ignore") << "INSERT OR IGNORE INTO lb (lb) VALUES (?);"
+                                          << "INSERT INTO lb (lb) VALUES ($1) ON CONFLICT DO NOTHING" << QStringList{{}};
+        QTest::newRow("server casts stay") << "SELECT x::text FROM t WHERE y=:y" << "SELECT x::text FROM t WHERE y=$1"
+                                           << QStringList{"y"};
+        QTest::newRow("version read") << "PRAGMA user_version" << "SELECT v FROM cs_meta WHERE k='user_version'"
+                                      << QStringList{};
+        QTest::newRow("version written") << "PRAGMA user_version = 5" << "UPDATE cs_meta SET v=5 WHERE k='user_version'"
+                                         << QStringList{};
+        QTest::newRow("file tuning does nothing") << "PRAGMA synchronous=OFF" << "SELECT NULL WHERE false" << QStringList{};
+        QTest::newRow("check passes") << "PRAGMA quick_check" << "SELECT 'ok'" << QStringList{};
+    }
+    void translates()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, server);
+        QFETCH(QStringList, names);
+        QStringList got;
+        QCOMPARE(QString::fromUtf8(pgengine::translate(sql, &got)), server);
+        QCOMPARE(got, names);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerDialect)
+#include "tst_serverdialect.moc"
