@@ -107,6 +107,46 @@ class TstStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Which database a till opens: the option, else the environment, else the file beside it.
+    void databaseSetting_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("expected");
+        const QString server = QStringLiteral("host=10.0.0.5 dbname=shop user=till1");
+        const QString other = QStringLiteral("host=10.0.0.9 dbname=shop user=till2");
+        QTest::newRow("nothing: the file") << QStringList{"counterstar"} << QString() << QString();
+        QTest::newRow("environment") << QStringList{"counterstar"} << server << server;
+        QTest::newRow("option") << QStringList{"counterstar", "--database", server} << QString() << server;
+        QTest::newRow("option with =") << QStringList{"counterstar", "--database=" + server} << QString() << server;
+        QTest::newRow("the option wins") << QStringList{"counterstar", "--database", server} << other << server;
+        QTest::newRow("option without its value") << QStringList{"counterstar", "--database"} << other << other;
+    }
+    void databaseSetting()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, environment);
+        QFETCH(QString, expected);
+        const QByteArray saved = qgetenv("CS_DATABASE");
+        if (environment.isEmpty()) qunsetenv("CS_DATABASE");
+        else qputenv("CS_DATABASE", environment.toUtf8());
+        const QString got = app::databaseSetting(arguments);
+        if (saved.isNull()) qunsetenv("CS_DATABASE");
+        else qputenv("CS_DATABASE", saved);
+        QCOMPARE(got, expected);
+    }
+
+    // A server that cannot be reached is named with the reason, not taken for a missing file.
+    void unreachableServerMessage()
+    {
+        const QString server = QStringLiteral("host=10.0.0.5 port=5432 dbname=shop user=till1");
+        const QString text = app::refusalText(Connection::OpenFault::Unreachable, server,
+                                              QStringLiteral("无法连接数据库服务器 10.0.0.5:5432 上的数据库 shop：timeout expired"));
+        QVERIFY2(text.startsWith(QStringLiteral("无法连接数据库服务器 10.0.0.5:5432 上的数据库 shop：timeout expired")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("CS_DATABASE")));
+        QVERIFY(text != TDM1::fatalMessage());
+    }
+
     // Each refused file: its own message (the missing file keeps the system's text), the file
     // named, and not one byte of it changed; no lock left beside it.
     void refusedFilesUntouched_data()

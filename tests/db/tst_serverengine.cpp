@@ -1,9 +1,11 @@
-// The file dialect's SQL as the database server is sent it: parameters numbered, the few
-// functions and statements the server spells differently rewritten, quoted text untouched.
+// The database server engine: the file dialect's SQL as the server is sent it (parameters
+// numbered, the few functions and statements the server spells differently rewritten, quoted
+// text untouched), and a server that cannot be reached told as such.
+#include "connection.h"
 #include "pgengine.h"
 #include <QTest>
 
-class TstServerDialect : public QObject {
+class TstServerEngine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void translates_data()
@@ -53,7 +55,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(pgengine::translate(sql, &got)), server);
         QCOMPARE(got, names);
     }
+
+    void connectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("server");
+        QTest::newRow("keywords") << "host=10.0.0.5 dbname=shop user=till1" << true;
+        QTest::newRow("address") << "postgresql://till1@10.0.0.5/shop" << true;
+        QTest::newRow("file") << "/home/shop/QTXData1.mdb" << false;
+        QTest::newRow("file beside") << "QTXData1.mdb" << false;
+    }
+    void connectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, server);
+        QCOMPARE(Connection::isConnectionString(text), server);
+    }
+
+    // Not the missing-file message: which server, and why.
+    void unreachableServerIsNamed()
+    {
+        Connection c;
+        QString why;
+        QVERIFY(!c.open(QStringLiteral("host=/nonexistent/socket/dir port=5999 dbname=shop user=till1 connect_timeout=2"), &why));
+        QCOMPARE(c.openFault(), Connection::OpenFault::Unreachable);
+        QVERIFY2(why.contains(QStringLiteral("数据库服务器 /nonexistent/socket/dir:5999 上的数据库 shop")), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("No such file or directory")), qPrintable(why));
+        QVERIFY(!c.isOpen());
+    }
 };
 
-QTEST_GUILESS_MAIN(TstServerDialect)
-#include "tst_serverdialect.moc"
+QTEST_GUILESS_MAIN(TstServerEngine)
+#include "tst_serverengine.moc"
