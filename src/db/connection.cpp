@@ -616,6 +616,12 @@ QStringList serverSchemaStatements()
                           "$$SELECT cs_concat(a, v, ',')$$")
         << QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = cs_concat, STYPE = text)")
         << QStringLiteral("CREATE AGGREGATE group_concat(text, text) (SFUNC = cs_concat, STYPE = text)")
+        // The file's catalogue of tables and indexes, for code that asks whether one exists.
+        << QStringLiteral("CREATE VIEW sqlite_master AS "
+                          "SELECT 'table'::text AS type, tablename::text AS name, tablename::text AS tbl_name "
+                          "FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                          "UNION ALL SELECT 'index', indexname::text, tablename::text "
+                          "FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()")
         // sum() as the file sums: integers give an integer (an overflow is an error, not a
         // wrap), anything else a number.
         << QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)")
