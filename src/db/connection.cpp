@@ -72,7 +72,31 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
     if (!m_stmt) throw DbError(QStringLiteral("空的SQL语句"));
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement()
+{
+    if (m_stmt && m_cache && m_cache->m_db == m_db) m_cache->keepPrepared(m_sql, m_stmt);
+    else sqlite3_finalize(m_stmt);
+}
+
+sqlite3_stmt *Connection::takePrepared(const QString &sql)
+{
+    // Taken out while in use, so that a statement nested in another of the same text gets its own.
+    return m_prepared.take(sql);
+}
+
+void Connection::keepPrepared(const QString &sql, sqlite3_stmt *st)
+{
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (m_prepared.size() >= 128 || m_prepared.contains(sql)) sqlite3_finalize(st);
+    else m_prepared.insert(sql, st);
+}
+
+void Connection::dropPrepared()
+{
+    for (sqlite3_stmt *st : std::as_const(m_prepared)) sqlite3_finalize(st);
+    m_prepared.clear();
+}
 
 int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
@@ -172,6 +196,7 @@ bool Statement::step()
 
 Connection::~Connection()
 {
+    dropPrepared();
     if (m_db) sqlite3_close_v2(m_db);
 }
 
@@ -289,6 +314,7 @@ void Connection::close()
     m_depth = 0;
     if (!m_db) return;
     for (auto &fn : m_closeListeners) fn();
+    dropPrepared();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -318,7 +344,11 @@ void Connection::checkInjectedFailure(const QString &sql)
 Statement Connection::prepare(const QString &sql, const Bindings &values)
 {
     checkInjectedFailure(sql);
-    Statement st(handle(), sql);
+    sqlite3 *db = handle();
+    sqlite3_stmt *kept = takePrepared(sql);
+    Statement st = kept ? Statement(db, kept) : Statement(db, sql);
+    st.m_cache = this;
+    st.m_sql = sql;
     st.bind(values);
     return st;
 }

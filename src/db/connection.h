@@ -7,6 +7,7 @@
 #include "dberror.h"
 #include "decimal.h"
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Connection;
 
 // A named (":name") or positional value bound to a statement.
 struct Binding {
@@ -46,7 +48,10 @@ template <class... T> Bindings params(const T &...values)
 class Statement {
 public:
     Statement(sqlite3 *db, const QString &sql);
-    Statement(Statement &&o) noexcept : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)) {}
+    Statement(Statement &&o) noexcept
+        : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_cache(o.m_cache), m_sql(std::move(o.m_sql))
+    {
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     ~Statement();
@@ -70,8 +75,13 @@ public:
 private:
     friend class Dataset;
     sqlite3_stmt *handle() const { return m_stmt; }
+    friend class Connection;
+    Statement(sqlite3 *db, sqlite3_stmt *kept) : m_db(db), m_stmt(kept) {}
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    // The connection that prepared it keeps it, reset, for the next use of the same text.
+    Connection *m_cache = nullptr;
+    QString m_sql;
 };
 
 class Connection {
@@ -174,6 +184,12 @@ public:
     sqlite3 *handle();
 
 private:
+    // Prepared statements kept for their next use, by text: a posting that runs the same
+    // statement once per line prepares it once. Emptied when the connection closes.
+    sqlite3_stmt *takePrepared(const QString &sql);
+    void keepPrepared(const QString &sql, sqlite3_stmt *st);
+    void dropPrepared();
+    QHash<QString, sqlite3_stmt *> m_prepared;
     void checkInjectedFailure(const QString &sql);
     void execRaw(const char *sql);
     friend class Statement;
