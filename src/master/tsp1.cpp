@@ -248,6 +248,11 @@ bool TFtjsp1::checkExtra()
 void TFtjsp1::writeExtra(Dataset &ds)
 {
     // Stock value at cost: quantity times unit cost, to the cent.
+    // A change that leaves quantity and cost alone leaves the stock value as the postings made it.
+    if (!boxChanged(QStringLiteral("kcsl")) && !boxChanged(QStringLiteral("kcjg"))) {
+        if (mode() == Mode::Add) ds.setValue(QStringLiteral("ztbj"), QStringLiteral("打折"));
+        return;
+    }
     const Decimal qty = Decimal::parseOr(boxText(QStringLiteral("kcsl")));
     const Decimal cost = Decimal::parseOr(boxText(QStringLiteral("kcjg")));
     ds.setValue(QStringLiteral("kcje"), QVariant::fromValue(Decimal::mul2(qty, cost)));
@@ -259,11 +264,6 @@ void TFtjsp1::writeExtra(Dataset &ds)
 TFcxsp1::TFcxsp1(QWidget *parent, const QString &mode) : QueryDialog([&] {
     QueryConfig c;
     c.dataset = mode == QStringLiteral("kc") ? DM1->AQkcfx1 : DM1->AQsp1;
-    // A change that leaves quantity and cost alone leaves the stock value as the postings made it.
-    if (!boxChanged(QStringLiteral("kcsl")) && !boxChanged(QStringLiteral("kcjg"))) {
-        if (mode() == Mode::Add) ds.setValue(QStringLiteral("ztbj"), QStringLiteral("打折"));
-        return;
-    }
     c.select = QStringLiteral("SELECT * FROM sp");
     const Condition stock = Condition::choice(
         QStringLiteral("库存数量"), QStringLiteral("ComboBox1"),
