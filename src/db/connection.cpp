@@ -231,6 +231,8 @@ Connection::OpenFault faultOf(const DbError &e)
 bool Connection::open(const QString &path, QString *error, bool verify)
 {
     auto fail = [&](OpenFault f, const QString &why) {
+        // Statements kept while the file was examined belong to the handle closed here.
+        dropPrepared();
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_fault = f;
