@@ -1,6 +1,8 @@
 #include "application.h"
 #include "dberror.h"
+#include "decimal.h"
 #include "messages.h"
+#include "numberbox.h"
 #include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
@@ -18,6 +20,8 @@ bool CsApplication::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const DbError &e) {
         msg::engineError(e);
+    } catch (const DecimalOverflow &) {
+        msg::warning(nullptr, numbers::outOfRangeText());
     } catch (const std::exception &e) {
         msg::engineError(QString::fromLocal8Bit(e.what()));
     }

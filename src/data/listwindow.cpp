@@ -432,7 +432,7 @@ void ListWindow::closeEvent(QCloseEvent *e)
     // The shared dataset closes with its window; the variable that held the window is a
     // guarded pointer and clears itself when the window is freed.
     m_cfg.dataset->close();
-    keepPlacement();
+    keepPlacement(true);
     QWidget::closeEvent(e);
 }
 
@@ -461,6 +461,7 @@ void ListWindow::placeWindow()
     }
     if (kept.maximized) {
         sub->showMaximized();
+        sub->installEventFilter(this);
         return;
     }
     const QSize room = sub->mdiArea()->viewport()->size();
@@ -477,6 +478,9 @@ void ListWindow::placeWindow()
     }
     want = want.boundedTo(room).expandedTo(sub->minimumSizeHint());
     sub->resize(want);
+    // From now on the frame's size is kept as the operator changes it, also when the program
+    // ends with the list open.
+    sub->installEventFilter(this);
     // Wholly inside the main window.
     QPoint at = sub->pos();
     at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - want.width())));
@@ -484,7 +488,14 @@ void ListWindow::placeWindow()
     sub->move(at);
 }
 
-void ListWindow::keepPlacement()
+bool ListWindow::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == parentWidget() && (ev->type() == QEvent::Resize || ev->type() == QEvent::WindowStateChange))
+        keepPlacement(false);
+    return QWidget::eventFilter(obj, ev);
+}
+
+void ListWindow::keepPlacement(bool writeNow)
 {
     const QString key = QString::fromLatin1(metaObject()->className());
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
@@ -493,5 +504,5 @@ void ListWindow::keepPlacement()
     p.maximized = win->isMaximized();
     if (!p.maximized) p.size = win->size();
     windowstate::setPlacement(key, p);
-    windowstate::sync();
+    if (writeNow) windowstate::sync();
 }

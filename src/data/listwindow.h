@@ -201,8 +201,9 @@ protected:
 
 private:
     void build();
+    bool eventFilter(QObject *obj, QEvent *ev) override;
     void placeWindow();
-    void keepPlacement();
+    void keepPlacement(bool writeNow);
     void updateCount();
     ListConfig m_cfg;
     QTableView *m_grid = nullptr;

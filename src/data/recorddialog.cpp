@@ -265,6 +265,10 @@ bool RecordDialog::save()
     for (const FieldSpec &f : std::as_const(m_cfg.fields))
         if ((f.kind == BoxKind::Number || f.kind == BoxKind::SignedNumber) && f.decimals >= 0 && boxChanged(f.field))
             if (auto *e = edit(f.field)) numbers::roundBox(e, f.decimals);
+    // A figure beyond what may be typed is refused before anything is written.
+    for (const FieldSpec &f : std::as_const(m_cfg.fields))
+        if ((f.kind == BoxKind::Number || f.kind == BoxKind::SignedNumber) && boxChanged(f.field))
+            if (auto *e = edit(f.field); e && !numbers::checkRange({e})) return false;
     for (int i = 0; i < m_cfg.fields.size(); ++i) {
         const FieldSpec &f = m_cfg.fields[i];
         if (!f.required || !boxText(f.field).trimmed().isEmpty()) continue;

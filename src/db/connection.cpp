@@ -76,7 +76,31 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
 Statement::Statement(pgengine::Session &server, const QString &sql)
     : m_server(new pgengine::Stmt(server, sql)) {}
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement()
+{
+    if (m_stmt && m_cache && m_cache->m_db == m_db) m_cache->keepPrepared(m_sql, m_stmt);
+    else sqlite3_finalize(m_stmt);
+}
+
+sqlite3_stmt *Connection::takePrepared(const QString &sql)
+{
+    // Taken out while in use, so that a statement nested in another of the same text gets its own.
+    return m_prepared.take(sql);
+}
+
+void Connection::keepPrepared(const QString &sql, sqlite3_stmt *st)
+{
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (m_prepared.size() >= 128 || m_prepared.contains(sql)) sqlite3_finalize(st);
+    else m_prepared.insert(sql, st);
+}
+
+void Connection::dropPrepared()
+{
+    for (sqlite3_stmt *st : std::as_const(m_prepared)) sqlite3_finalize(st);
+    m_prepared.clear();
+}
 
 int Statement::columnCount() const { return m_server ? m_server->columnCount() : sqlite3_column_count(m_stmt); }
 
@@ -251,6 +275,7 @@ bool Statement::step()
 
 Connection::~Connection()
 {
+    dropPrepared();
     if (m_db) sqlite3_close_v2(m_db);
 }
 
@@ -298,6 +323,8 @@ bool Connection::open(const QString &path, QString *error, bool verify)
         return openServer(path, error);
     }
     auto fail = [&](OpenFault f, const QString &why) {
+        // Statements kept while the file was examined belong to the handle closed here.
+        dropPrepared();
         if (m_db) sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_fault = f;
@@ -381,6 +408,7 @@ void Connection::close()
     m_depth = 0;
     if (!isOpen()) return;
     for (auto &fn : m_closeListeners) fn();
+    dropPrepared();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_server.reset();
@@ -416,7 +444,15 @@ Statement Connection::prepare(const QString &sql, const Bindings &values)
 {
     checkInjectedFailure(sql);
     reopen();
-    Statement st = m_server ? Statement(*m_server, sql) : Statement(m_db, sql);
+    if (m_server) {
+        Statement st(*m_server, sql);
+        st.bind(values);
+        return st;
+    }
+    sqlite3_stmt *kept = takePrepared(sql);
+    Statement st = kept ? Statement(m_db, kept) : Statement(m_db, sql);
+    st.m_cache = this;
+    st.m_sql = sql;
     st.bind(values);
     return st;
 }

@@ -9,6 +9,7 @@
 #include "dberror.h"
 #include "decimal.h"
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,6 +29,7 @@ struct Drop {
     void operator()(Stmt *s) const;
 };
 }
+class Connection;
 
 // A named (":name") or positional value bound to a statement.
 struct Binding {
@@ -60,7 +62,10 @@ public:
     Statement(sqlite3 *db, const QString &sql);
     Statement(pgengine::Session &server, const QString &sql);
     Statement(Statement &&o) noexcept
-        : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_server(std::move(o.m_server)) {}
+        : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_server(std::move(o.m_server)), m_cache(o.m_cache),
+          m_sql(std::move(o.m_sql))
+    {
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     ~Statement();
@@ -90,9 +95,14 @@ private:
     Declared declared(int col) const;
     Cell cell(int col) const;
     const char *bytes(int col, int *length) const; // the value as UTF-8 text
+    friend class Connection;
+    Statement(sqlite3 *db, sqlite3_stmt *kept) : m_db(db), m_stmt(kept) {}
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     std::unique_ptr<pgengine::Stmt, pgengine::Drop> m_server; // set on the server engine instead of m_stmt
+    // The connection that prepared it keeps it, reset, for the next use of the same text (the file).
+    Connection *m_cache = nullptr;
+    QString m_sql;
 };
 
 class Connection {
@@ -206,6 +216,12 @@ public:
 private:
     bool openServer(const QString &conninfo, QString *error);
     void reopen();
+    // Prepared statements kept for their next use, by text: a posting that runs the same
+    // statement once per line prepares it once. Emptied when the connection closes.
+    sqlite3_stmt *takePrepared(const QString &sql);
+    void keepPrepared(const QString &sql, sqlite3_stmt *st);
+    void dropPrepared();
+    QHash<QString, sqlite3_stmt *> m_prepared;
     void checkInjectedFailure(const QString &sql);
     void execRaw(const char *sql);
     friend class Statement;

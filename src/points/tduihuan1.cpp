@@ -325,7 +325,12 @@ void TFtjdui1::lookUpGift()
 
 void TFtjdui1::recomputePoints()
 {
-    Edit9->setText(plain2(points::pointsFor(Decimal::parseOr(Edit8->text()), Decimal::parseOr(Edit7->text()))));
+    // Figures too large for a product show no points; saving then refuses them.
+    try {
+        Edit9->setText(plain2(points::pointsFor(Decimal::parseOr(Edit8->text()), Decimal::parseOr(Edit7->text()))));
+    } catch (const DecimalOverflow &) {
+        Edit9->clear();
+    }
 }
 
 
@@ -373,6 +378,7 @@ void TFtjdui1::refuse(const QString &text, QWidget *focus)
 bool TFtjdui1::save()
 {
     for (QLineEdit *e : {Edit7, Edit8, Edit9}) numbers::roundBox(e, 2);
+    if (!numbers::checkRange({Edit8, Edit7})) return false;
     const auto sl = Decimal::parse(Edit8->text());
     if (!sl) {
         refuse(QStringLiteral("“") + Edit8->text() + QStringLiteral("”不是有效的数量！"), Edit8);

@@ -421,8 +421,9 @@ void TFtjxsd1::showSlip()
 {
     const QScopedValueRollback<bool> showing(m_showing, true);
     const bool change = m_slip->mode() == sales::Mode::Change;
-    m_st1->setText(m_slip->modeText());
-    setWindowTitle(change ? QStringLiteral("修改销售出库单") : QStringLiteral("新增销售出库单"));
+    if (m_st1->text() != m_slip->modeText()) m_st1->setText(m_slip->modeText());
+    const QString caption = change ? QStringLiteral("修改销售出库单") : QStringLiteral("新增销售出库单");
+    if (windowTitle() != caption) setWindowTitle(caption);
     put(m_dh, m_slip->number());
     if (m_rq->date() != m_slip->saleDate()) m_rq->setDate(m_slip->saleDate());
     put(m_jsr, m_slip->salesperson());

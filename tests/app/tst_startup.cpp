@@ -66,6 +66,7 @@ void makeOlder(const QString &path, int version, bool marks = true)
 struct Attempt {
     bool opened = false;
     QString message;
+    bool unprivilegedImpossible = false;
 };
 
 // The start-up path on this file, its message recorded.
@@ -99,7 +100,7 @@ Attempt startOnUnprivileged(const QString &path)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(out)};
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(out), WIFEXITED(status) && WEXITSTATUS(status) == 3};
 }
 }
 
@@ -243,6 +244,7 @@ private Q_SLOTS:
         }
         const QByteArray before = bytesOf(path);
         const Attempt a = unprivileged ? startOnUnprivileged(path) : startOn(path);
+        if (a.unprivilegedImpossible) QSKIP("the superuser cannot give up its rights here");
         QVERIFY(!a.opened);
         QVERIFY2(a.message.contains(says), qPrintable(a.message));
         if (Fault(fault) == Fault::Missing) {

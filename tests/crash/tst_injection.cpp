@@ -57,7 +57,6 @@ finance::Settlement collectionOf(Connection &c, qint64 id)
 // a stock-in, a stock-out and an exchange, each audited; a second operator.
 void fixture(Connection &c)
 {
-    workload::setUp(c);
     lines(c, slip(1));
     sales::checkout(c, slipOf(slip(1)), sales::Mode::New, Decimal::fromInt(1000), kDay);
     lines(c, slip(2));
@@ -139,6 +138,7 @@ class TstInjection : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_template;
+    workload::Start m_start;
 
     // A fresh copy of the fixture's file, open.
     std::unique_ptr<Connection> fresh(const QString &name)
@@ -160,8 +160,37 @@ private Q_SLOTS:
         QVERIFY(createDatabase(m_template));
         Connection c;
         QVERIFY(c.open(m_template));
+        workload::setUp(c);
+        m_start = workload::startOf(c);
         fixture(c);
         c.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+
+    // The books the crash test checks after every kill agree on the fixture, and each kind of
+    // half-written posting is seen.
+    void brokenBooksSeen_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("stock moved without a sale") << "UPDATE sp SET kcsl=kcsl-10000 WHERE txm='6902'";
+        QTest::newRow("a detail lost") << "DELETE FROM xsfx WHERE id=(SELECT max(id) FROM xsfx)";
+        QTest::newRow("a detail without its slip") << "UPDATE xsglz SET shbj='未审核' WHERE dh='XS202603100001'";
+        QTest::newRow("a header total changed") << "UPDATE xsglz SET hjje=hjje+100 WHERE dh='XS202603100001'";
+        QTest::newRow("a receivable lost") << "DELETE FROM ysfx";
+        QTest::newRow("a collection not applied") << "UPDATE ysfx SET qk=qk+100000";
+        QTest::newRow("points not given") << "UPDATE kh SET zjf=zjf-10000 WHERE bm='0001'";
+        QTest::newRow("spending not raised") << "UPDATE kh SET zxf=zxf-10000 WHERE bm='0000'";
+        QTest::newRow("a gift not taken") << "UPDATE zp SET sl=sl+10000";
+        QTest::newRow("a purchase not in stock") << "UPDATE cgfx SET sl=sl+10000";
+        QTest::newRow("a stock-out not in stock") << "UPDATE ckfx SET shbj='未审核'";
+    }
+    void brokenBooksSeen()
+    {
+        QFETCH(QString, sql);
+        auto c = fresh(QStringLiteral("broken.mdb"));
+        QVERIFY(c);
+        QCOMPARE(workload::invariants(*c, m_start), QStringList{});
+        QVERIFY(c->exec(sql) > 0);
+        QVERIFY(!workload::invariants(*c, m_start).isEmpty());
     }
 
     void everyStatementFails_data()

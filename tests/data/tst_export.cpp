@@ -146,6 +146,8 @@ private Q_SLOTS:
         view.setColumnHidden(2, true);
         view.setColumnWidth(1, 200); // widened by the operator
         const QString path = xlsx::exportGrid(nullptr, &view, QStringLiteral("会员资料"));
+        const QString shots = qEnvironmentVariable("CS_SCREENSHOTS"); // kept for looking at
+        if (!shots.isEmpty()) QFile::copy(path, shots + QStringLiteral("/member-list.xlsx"));
         const QJsonObject book = readWorkbook(path);
         QCOMPARE(book.value(QStringLiteral("sheets")).toArray(), QJsonArray({QStringLiteral("会员资料")}));
         QCOMPARE(book.value(QStringLiteral("freeze")).toString(), QStringLiteral("A2"));

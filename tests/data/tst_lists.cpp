@@ -670,6 +670,7 @@ private Q_SLOTS:
         // What the operator arranges is there on the next opening.
         w->grid()->setColumnWidth(1, 150);
         sub->resize(640, 420);
+        QCOMPARE(windowstate::placement(QStringLiteral("ListWindow")).size, QSize(640, 420)); // kept while still open
         sub->close();
         QTRY_VERIFY(area.subWindowList().isEmpty());
         auto [w2, sub2] = open();

@@ -122,8 +122,14 @@ private Q_SLOTS:
             QCOMPARE(rec.lastText(), QStringLiteral("性别不可为空！"));
             child<QComboBox>(d, "ComboBox1")->setEditText(QStringLiteral("女"));
             child<QLineEdit>(d, "Edit3")->setText(QStringLiteral("  销售部 "));
-            child<QLineEdit>(d, "Edit6")->setText(QStringLiteral("1234.567"));
             QTest::keyClicks(child<QLineEdit>(d, "Edit7"), QStringLiteral("1101x05"));
+            // A wage beyond what may be typed (a barcode scanned into the box) is refused there.
+            child<QLineEdit>(d, "Edit6")->setText(QStringLiteral("6901234567890"));
+            d->saveButton()->click();
+            QCOMPARE(rec.lastText(), QStringLiteral("数值超出范围！"));
+            QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(d, "Edit6"));
+            QCOMPARE(tableRows(db.conn(), "yg"), 1);
+            child<QLineEdit>(d, "Edit6")->setText(QStringLiteral("1234.567"));
             d->saveButton()->click();
             // Stays open: boxes emptied, wage "0", the sex list keeps its text, focus in the name.
             ok = d->isVisible() && child<QLineEdit>(d, "Edit1")->text().isEmpty()

@@ -196,6 +196,7 @@ private Q_SLOTS:
         QTest::newRow("second within what is left") << "2" << "" << "1" << "" << "10" << "10";
         QTest::newRow("points lowered meanwhile") << "" << "20" << "1" << "积分不够，不可兑换！" << "20" << "20";
         QTest::newRow("quantity 0") << "" << "" << "0" << "数量不可为0！" << "100" << "100";
+        QTest::newRow("barcode scanned as quantity") << "" << "" << "6901234567890" << "数值超出范围！" << "100" << "100";
     }
     void exchangeDialog()
     {
@@ -238,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(rec.lastText(), message);
         QCOMPARE(zjf(c()), points);
         QCOMPARE(dlg.box("Edit11")->text(), shown);
-        if (!message.isEmpty()) QCOMPARE(focused(), message == QStringLiteral("数量不可为0！") ? QStringLiteral("Edit8") : QStringLiteral("Edit1"));
+        if (!message.isEmpty()) QCOMPARE(focused(), message == QStringLiteral("数量不可为0！") || message == QStringLiteral("数值超出范围！")
+                                   ? QStringLiteral("Edit8") : QStringLiteral("Edit1"));
         const int saved = (first.isEmpty() ? 0 : 1) + (message.isEmpty() ? 1 : 0);
         QCOMPARE(tableRows(c(), QStringLiteral("duihuan")), saved);
         QVERIFY(dlg.isVisible());

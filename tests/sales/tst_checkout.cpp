@@ -310,7 +310,7 @@ private Q_SLOTS:
             child<QRadioButton>(z, "RadioButton3")->setChecked(true);
             pay(z, "12345678901234567890");
             open = z->isVisible();
-            focused = QApplication::focusWidget() == child<QLineEdit>(z, "zhifu");
+            focused = z->focusWidget() == child<QLineEdit>(z, "zhifu");
         });
         QVERIFY(open);
         QVERIFY(focused);

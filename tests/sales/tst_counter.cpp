@@ -609,7 +609,7 @@ private Q_SLOTS:
             box->setText(typed);
             QTest::keyClick(box, Qt::Key_Return);
             stayed = d->isVisible();
-            focused = QApplication::focusWidget() == box && box->selectedText() == typed;
+            focused = d->focusWidget() == box && box->selectedText() == typed;
             static_cast<QDialog *>(d)->reject();
         });
         c.key(price ? Qt::Key_F11 : Qt::Key_F10);

@@ -185,7 +185,7 @@ private Q_SLOTS:
         ModalDriver drv("TFtjkh1", [&](QWidget *dw) {
             auto *d = static_cast<TFtjkh1 *>(dw);
             QCOMPARE(d->windowTitle(), QStringLiteral("新增会员资料"));
-            QCOMPARE(QApplication::focusWidget(), box(d, "Edit1"));
+            QTRY_COMPARE(QApplication::focusWidget(), box(d, "Edit1"));
             QCOMPARE(child<QComboBox>(d, "ComboBox1")->currentText(), QStringLiteral("女"));
             QCOMPARE(box(d, "Edit9")->text(), QStringLiteral("1"));
             QCOMPARE(box(d, "Edit10")->text(), QStringLiteral("0"));
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(d.save(), !refused);
         if (refused) {
             QCOMPARE(rec.texts(), QStringList{"出生日期不是有效的日期，格式19900205！"});
-            QCOMPARE(QApplication::focusWidget(), box(&d, "Edit3"));
+            QTRY_COMPARE(QApplication::focusWidget(), box(&d, "Edit3"));
             QCOMPARE(tableRows(db.conn(), "kh"), 6);
         } else {
             QVERIFY(rec.messages.empty());
@@ -550,7 +550,8 @@ private Q_SLOTS:
         TFkh1 list;
         list.show();
         ModalDriver drv("TFcxkh1", [&](QWidget *d) {
-            QCOMPARE(QApplication::focusWidget(), box(d, "Edit1"));
+            // The dialog becomes the active window when the platform gets to it (later under load).
+            QTRY_COMPARE(QApplication::focusWidget(), box(d, "Edit1"));
             QCOMPARE(child<QDateEdit>(d, "DateTimePicker2")->date(), QDate::currentDate());
             QCOMPARE(child<QDateEdit>(d, "DateTimePicker1")->date(), QDate::currentDate().addMonths(-1));
             child<QCheckBox>(d, "CheckBox1")->setChecked(range);

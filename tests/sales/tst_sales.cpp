@@ -81,7 +81,7 @@ private Q_SLOTS:
         QTest::newRow("amount") << "123456.78" << "壹拾贰万叁仟肆佰伍拾陆圆柒角捌分" << "";
         QTest::newRow("zero") << "0" << "零" << "";
         QTest::newRow("empty") << "" << "零" << "小写金额不可为空！";
-        QTest::newRow("not a number") << "12a" << "零" << "小写金额不正确！";
+        QTest::newRow("not a number") << "12a" << "" << "小写金额不正确！";
     }
     // Pasting passes the typing rule (a minus sign cannot be typed but can be pasted).
     void window()

@@ -412,6 +412,13 @@ private Q_SLOTS:
             for (const char *code : {"6901", "6901", "6902", "7001"}) c.scan(code);
             QTest::qWait(200);
             QVERIFY(c.w->grab().save(dir + QStringLiteral("/counter.png")));
+            ModalDriver ask("QMessageBox", [&](QWidget *d) {
+                QTest::qWait(200);
+                d->grab().save(dir + QStringLiteral("/counter-unsaved-question.png"));
+                clickButton(d, "取消");
+            });
+            c.key(Qt::Key_F6);
+            QVERIFY(ask.acted());
             ModalDriver drv("TFzhaoling1", [&](QWidget *d) {
                 child<QLineEdit>(d, "zhifu")->setText(QStringLiteral("100"));
                 QTest::qWait(200);

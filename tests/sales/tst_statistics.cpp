@@ -321,7 +321,7 @@ private Q_SLOTS:
         setPreviewObserver({});
         QVERIFY(texts.contains(QStringLiteral("会员卡号")));
         QVERIFY(texts.contains(QStringLiteral("0002")));
-        QVERIFY(texts.contains(QStringLiteral("115")));
+        QVERIFY(texts.contains(QStringLiteral("115.00")));
         const QSizeF shown = s.w->chartPanel()->chart()->size();
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);

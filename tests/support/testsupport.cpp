@@ -1,7 +1,18 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTest>
+#include "windowstate.h"
+
+// Window sizes and column widths a test arranges stay in a folder of its own run, so no run
+// starts from what an earlier one left.
+static void keepWindowStateApart()
+{
+    static QTemporaryDir dir;
+    windowstate::setFilePath(dir.filePath(QStringLiteral("界面设置.ini")));
+}
+Q_COREAPP_STARTUP_FUNCTION(keepWindowStateApart)
 
 MessageRecorder::MessageRecorder() { m_previous = msg::setSink(this); }
 MessageRecorder::~MessageRecorder() { msg::setSink(m_previous); }

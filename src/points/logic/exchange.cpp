@@ -55,6 +55,10 @@ Gift giftByBarcode(Connection &c, const QString &txm)
 
 SaveResult save(Connection &c, const Exchange &e, qint64 changeId)
 {
+    // Whatever a screen let through: a quantity of nothing, below zero or beyond what may be
+    // typed, or points per unit below zero, are refused with nothing written.
+    if (e.sl <= Decimal() || e.sl > Decimal::maxEntry() || e.jfjs < Decimal() || e.jfjs > Decimal::maxEntry())
+        throw DbError(QStringLiteral("数值超出范围！"));
     SaveResult r;
     r.bcjf = pointsFor(e.sl, e.jfjs);
     Connection::Transaction t(c);

@@ -151,6 +151,8 @@ void CounterSlip::setBarcode(const QString &txm)
     Notify n(this);
     m_goods = Goods{};
     m_goods.txm = txm;
+    // A blank box finds nothing (the box is emptied after every line).
+    if (txm.trimmed().isEmpty()) return;
     const auto a = goods::byBarcode(m_conn, txm);
     if (!a) return;
     m_goods.ppgg = a->ppgg;
@@ -288,8 +290,7 @@ CounterSlip::Entry CounterSlip::addLine()
         throw;
     }
     m_goods = Goods{};
-    recomputeTotals();
-    Q_EMIT changed();
+    recomputeTotals(); // tells the views
     return Entry::Done;
 }
 

@@ -1,4 +1,5 @@
 #include "movements.h"
+#include "purchases.h"
 #include "goods.h"
 #include "auditmark.h"
 #include "stockposting.h"
@@ -32,8 +33,21 @@ void post(Connection &c, Kind kind, const Line &line, int sign)
     stock::post(c, {line.txm, line.ppgg, line.dw}, book(kind).direction * (sign < 0 ? -1 : 1), line.sl, line.je, line.jg);
 }
 
+namespace {
+// Whatever a screen let through: a quantity of nothing, below zero or beyond what may be typed,
+// a price or amount below zero or beyond the stored bound is refused with nothing written.
+void checkValues(const Line &l)
+{
+    const Decimal zero;
+    if (l.sl <= zero || l.sl > Decimal::maxEntry() || l.jg < zero || l.jg > Decimal::maxEntry() || l.je < zero
+        || l.je > purchases::largest())
+        throw DbError(QStringLiteral("数值超出范围！"));
+}
+}
+
 qint64 add(Connection &c, Kind kind, const Line &line)
 {
+    checkValues(line);
     Connection::Transaction t(c);
     c.exec(QStringLiteral("INSERT INTO ") + book(kind).table + QStringLiteral(" (") + kColumns
                + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -46,6 +60,7 @@ qint64 add(Connection &c, Kind kind, const Line &line)
 
 bool change(Connection &c, Kind kind, qint64 id, const Line &line)
 {
+    checkValues(line);
     Connection::Transaction t(c);
     Bindings b = rowValues(line);
     b.push_back({{}, id});
