@@ -132,6 +132,10 @@ QByteArray translate(const QString &sql, QStringList *names)
                 out += QStringLiteral("coalesce");
             } else if (call && word.compare(u"char", Qt::CaseInsensitive) == 0) {
                 out += QStringLiteral("chr");
+            } else if (word.compare(u"LIMIT", Qt::CaseInsensitive) == 0 && QStringView(sql).mid(k).startsWith(u"-1")
+                       && (k + 2 >= n || !sql[k + 2].isDigit())) {
+                out += word + QStringLiteral(" ALL"); // LIMIT -1: no limit
+                j = k + 2;
             } else if (call && word.compare(u"sum", Qt::CaseInsensitive) == 0) {
                 out += QStringLiteral("cs_sum"); // integers summed stay integers, as in the file
             } else if (firstWord == 2 && word.compare(u"IMMEDIATE", Qt::CaseInsensitive) == 0

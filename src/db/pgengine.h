@@ -20,7 +20,7 @@ namespace pgengine {
 // The file dialect's text in the server's: "?" and ":name" become $1, $2, … (the same name the
 // same number; names in order of first use go to *names, positional ones as empty names);
 // ifnull → coalesce, char(n) → chr(n), sum → cs_sum (an integer sum stays a bigint, so
-// that integer division and % on it work as in the file), a subquery in FROM gets a name, BEGIN IMMEDIATE → BEGIN, INSERT OR IGNORE → ON CONFLICT DO
+// that integer division and % on it work as in the file), a subquery in FROM gets a name, LIMIT -1 → LIMIT ALL, BEGIN IMMEDIATE → BEGIN, INSERT OR IGNORE → ON CONFLICT DO
 // NOTHING; PRAGMA application_id / user_version read and write the table cs_meta, other pragmas
 // do nothing. Quoted text and comments are left as they are.
 QByteArray translate(const QString &sql, QStringList *names);

@@ -34,6 +34,9 @@ private Q_SLOTS:
             << "SELECT * FROM (SELECT (a) FROM t) AS cs_sub1 WHERE x IN (SELECT y FROM u)" << QStringList{};
         QTest::newRow("subquery with its own name") << "SELECT * FROM (SELECT a FROM t) s" << "SELECT * FROM (SELECT a FROM t) s"
                                                     << QStringList{};
+        QTest::newRow("no limit") << "SELECT pym FROM sp ORDER BY id LIMIT -1 OFFSET ?"
+                                  << "SELECT pym FROM sp ORDER BY id LIMIT ALL OFFSET $1" << QStringList{{}};
+        QTest::newRow("a limit of -10 is left to the server") << "SELECT 1 LIMIT -10" << "SELECT 1 LIMIT -10" << QStringList{};
         QTest::newRow("begin immediate") << "BEGIN IMMEDIATE" << "BEGIN" << QStringList{};
         QTest::newRow("insert or ignore") << "INSERT OR IGNORE INTO lb (lb) VALUES (?);"
                                           << "INSERT INTO lb (lb) VALUES ($1) ON CONFLICT DO NOTHING" << QStringList{{}};
