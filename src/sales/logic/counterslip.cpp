@@ -414,16 +414,21 @@ bool CounterSlip::startNew(const QDate &today)
     const auto n = firstNumber(m_conn, today);
     if (!n) return false;
     Notify notify(this);
-    m_dh = *n;
-    showLines(QStringLiteral("and bj='dz'"));
+    openNew(*n, today);
+    return true;
+}
+
+void CounterSlip::openNew(const QString &dh, const QDate &today)
+{
+    m_dh = dh;
     m_mode = Mode::New;
     m_rq = today;
     m_jsr.clear();
     m_bz.clear();
     clearMember();
     m_goods = Goods{};
+    showLines(QStringLiteral("and bj='dz'"));
     recomputeTotals();
-    return true;
 }
 
 bool CounterSlip::moveToNextNumber(const QDate &today)
@@ -485,15 +490,7 @@ bool CounterSlip::recoverInterrupted(const QDate &today)
     }
     if (dh.isEmpty()) return false;
     Notify notify(this);
-    m_dh = dh;
-    m_mode = Mode::New;
-    m_rq = today;
-    m_jsr.clear();
-    m_bz.clear();
-    clearMember();
-    m_goods = Goods{};
-    showLines(QStringLiteral("and bj='dz'"));
-    recomputeTotals();
+    openNew(dh, today);
     return true;
 }
 
