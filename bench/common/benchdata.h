@@ -4,8 +4,43 @@
 #include "connection.h"
 #include <QString>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace benchdata {
+// What a client-side static result of the engine's interface keeps: every value copied out, and
+// the sums of two decimal columns when their indexes are given. The baseline of the list and
+// chooser benchmarks.
+struct Copied {
+    std::vector<int64_t> numbers;
+    std::vector<std::string> texts;
+    long rows = 0;
+    int64_t sumQuantity = 0, sumAmount = 0;
+};
+
+inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std::string> &texts, int quantityCol = -1,
+                            int amountCol = -1)
+{
+    Copied out;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(st, int(i + 1), texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                out.texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
+            else
+                out.numbers.push_back(sqlite3_column_int64(st, c));
+        }
+        if (quantityCol >= 0) out.sumQuantity += sqlite3_column_int64(st, quantityCol);
+        if (amountCol >= 0) out.sumAmount += sqlite3_column_int64(st, amountCol);
+        ++out.rows;
+    }
+    sqlite3_finalize(st);
+    return out;
+}
 inline QString barcode(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
 inline QString card(int i) { return QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0')); }
 

@@ -41,36 +41,8 @@ Fixture &fixture()
     return f;
 }
 
-// Every value of the result copied out, and the sums of two decimal columns.
-struct Copied {
-    std::vector<int64_t> numbers;
-    std::vector<std::string> texts;
-    long rows = 0;
-    int64_t sumQuantity = 0, sumAmount = 0;
-};
-
-Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std::string> &texts, int quantityCol = -1, int amountCol = -1)
-{
-    Copied out;
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(st, int(i + 1), texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                out.texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
-            else
-                out.numbers.push_back(sqlite3_column_int64(st, c));
-        }
-        if (quantityCol >= 0) out.sumQuantity += sqlite3_column_int64(st, quantityCol);
-        if (amountCol >= 0) out.sumAmount += sqlite3_column_int64(st, amountCol);
-        ++out.rows;
-    }
-    sqlite3_finalize(st);
-    return out;
-}
+using benchdata::Copied;
+using benchdata::runWithEngine;
 
 int columnIndex(sqlite3 *db, const char *name)
 {

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,21 @@
 #include <QTextEdit>
 
 namespace keys {
+
+SaveRow addSaveRow(QDialog *dialog, QBoxLayout *outer, const QString &closeCaption)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *save = new QPushButton(QStringLiteral("保存"), dialog);
+    save->setObjectName(QStringLiteral("BitBtn1"));
+    auto *close = new QPushButton(closeCaption, dialog);
+    close->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {save, close};
+}
 
 EnterNavigator::EnterNavigator(QWidget *window) : QObject(window), m_window(window) {}
 

@@ -8,10 +8,20 @@
 #include <functional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace keys {
+
+// The row under a dialog's boxes: "保存" (BitBtn1) and the close button (BitBtn2, with the caption
+// given, rejecting the dialog) at its right end, added to the dialog's outer layout.
+struct SaveRow {
+    QPushButton *save;
+    QPushButton *close;
+};
+SaveRow addSaveRow(QDialog *dialog, QBoxLayout *outer, const QString &closeCaption);
 
 class EnterNavigator : public QObject {
 public:

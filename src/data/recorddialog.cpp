@@ -82,22 +82,15 @@ void RecordDialog::build()
     }
     outer->addLayout(grid);
     outer->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    m_close = new QPushButton(QStringLiteral("关闭"), this);
-    m_close->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_close);
-    outer->addLayout(buttons);
+    const keys::SaveRow row = keys::addSaveRow(this, outer, QStringLiteral("关闭"));
+    m_save = row.save;
+    m_close = row.close;
     for (int i = 1; i < m_boxes.size(); ++i) setTabOrder(m_boxes[i - 1], m_boxes[i]);
     if (!m_boxes.isEmpty()) {
         setTabOrder(m_boxes.last(), m_save);
         setTabOrder(m_save, m_close);
     }
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     m_nav = keys::installDialogKeys(this, m_boxes.isEmpty() ? nullptr : m_boxes.last(), m_save, m_close);
     if (m_cfg.fixedSize.isValid()) setFixedSize(m_cfg.fixedSize);
     setWindowTitle(QStringLiteral("新增") + m_cfg.titleThing);

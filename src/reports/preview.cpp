@@ -418,6 +418,17 @@ bool TFdyPreview1::produceForPrint(QProgressDialog &progress)
     return true;
 }
 
+// The progress window of a print: "打印", cancelled with "取消", shown when the work takes a while.
+static void setUpPrintProgress(QProgressDialog &progress)
+{
+    progress.setObjectName(QStringLiteral("PrintProgress1"));
+    progress.setWindowTitle(QStringLiteral("打印"));
+    progress.setCancelButtonText(QStringLiteral("取消"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+}
+
 bool TFdyPreview1::confirmPages(QPrinter *printer)
 {
     if (!m_run) return false;
@@ -425,12 +436,7 @@ bool TFdyPreview1::confirmPages(QPrinter *printer)
     if (!m_run->finished()) {
         setBusy(true);
         QProgressDialog progress(this);
-        progress.setObjectName(QStringLiteral("PrintProgress1"));
-        progress.setWindowTitle(QStringLiteral("打印"));
-        progress.setCancelButtonText(QStringLiteral("取消"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        progress.setAutoReset(false);
+        setUpPrintProgress(progress);
         const bool done = produceForPrint(progress);
         setBusy(false);
         if (!done) return false;
@@ -475,12 +481,7 @@ bool TFdyPreview1::printTo(QPrinter &printer)
     printer.setDocName(reportName());
     printer.setCreator(QStringLiteral("朗森柜台星通用行业版"));
     QProgressDialog progress(this);
-    progress.setObjectName(QStringLiteral("PrintProgress1"));
-    progress.setWindowTitle(QStringLiteral("打印"));
-    progress.setCancelButtonText(QStringLiteral("取消"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoReset(false);
+    setUpPrintProgress(progress);
     progress.setAutoClose(false);
     if (!produceForPrint(progress)) {
         m_cancelled = true;

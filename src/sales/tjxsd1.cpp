@@ -298,14 +298,7 @@ void TFtjxsd1::firstSlip()
         newSlip();
         return;
     }
-    guarded([&] {
-        m_headers->clearSql();
-        m_headers->addSql(QStringLiteral("SELECT * FROM xsglz"));
-        m_headers->addSql(QStringLiteral("where kdrq=:kdrq"));
-        m_headers->addSql(QStringLiteral("order by dh"));
-        m_headers->bind(QStringLiteral(":kdrq"), today());
-        m_headers->open();
-    });
+    guarded([&] { openTodaysHeaders(); });
     tellRecovered();
     m_jsr->setFocus();
 }
@@ -457,17 +450,22 @@ bool TFtjxsd1::datasetsOpen()
     return false;
 }
 
+// The day's slip headers, which the numbering and the held-slip chooser read.
+void TFtjxsd1::openTodaysHeaders()
+{
+    m_headers->clearSql();
+    m_headers->addSql(QStringLiteral("SELECT * FROM xsglz"));
+    m_headers->addSql(QStringLiteral("where kdrq=:kdrq"));
+    m_headers->addSql(QStringLiteral("order by dh"));
+    m_headers->bind(QStringLiteral(":kdrq"), today());
+    m_headers->open();
+}
+
 void TFtjxsd1::newSlip()
 {
     bool ceiling = false;
     const bool ok = guarded([&] {
-        Dataset *z = m_headers;
-        z->clearSql();
-        z->addSql(QStringLiteral("SELECT * FROM xsglz"));
-        z->addSql(QStringLiteral("where kdrq=:kdrq"));
-        z->addSql(QStringLiteral("order by dh"));
-        z->bind(QStringLiteral(":kdrq"), today());
-        z->open();
+        openTodaysHeaders();
         ceiling = !m_slip->startNew(QDate::currentDate());
     });
     if (!ok) return;
@@ -742,8 +740,7 @@ TFxzxs1::TFxzxs1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
     auto *outer = new QVBoxLayout(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    Dataset *headers = counter ? counter->headers() : DM1->AQxsz1;
-    GridModel *model = bindGrid(m_grid, headers,
+    GridModel *model = bindGrid(m_grid, headers(),
                                 {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90),
                                  gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "销售数量", 70, ColumnKind::Number),
                                  gridColumn("hjje", "销售金额", 80, ColumnKind::Number), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
@@ -808,6 +805,9 @@ void TFxzxs1::showEvent(QShowEvent *e)
     runQuery();
 }
 
+// The counter's own headers; the shared ones when opened without a counter.
+Dataset *TFxzxs1::headers() const { return m_counter ? m_counter->headers() : DM1->AQxsz1; }
+
 bool TFxzxs1::runQuery()
 {
     Filter f;
@@ -815,15 +815,14 @@ bool TFxzxs1::runQuery()
     f.like(QStringLiteral("hymc"), m_name->text());
     if (m_check->isChecked()) f.dateRange(QStringLiteral("rq"), m_from->date(), m_to->date());
     f.equals(QStringLiteral("shbj"), sales::unaudited());
-    Dataset *headers = m_counter ? m_counter->headers() : DM1->AQxsz1;
-    const bool ok = guarded([&] { requery(*headers, QStringLiteral("SELECT * FROM xsglz"), f); });
+    const bool ok = guarded([&] { requery(*headers(), QStringLiteral("SELECT * FROM xsglz"), f); });
     m_grid->setFocus();
     return ok;
 }
 
 bool TFxzxs1::choose()
 {
-    Dataset *ds = m_counter ? m_counter->headers() : DM1->AQxsz1;
+    Dataset *ds = headers();
     if (!ds->isOpen() || ds->isEmpty() || ds->recNo() < 0) {
         msg::warning(this, QStringLiteral("没有单据可选择！"));
         return false;

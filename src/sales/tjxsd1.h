@@ -85,6 +85,7 @@ private:
     void noGoods();
     // The first slip when the window opens: a sale interrupted earlier comes back as its own slip.
     void firstSlip();
+    void openTodaysHeaders();
     void tellRecovered();
 
     QLabel *m_st1 = nullptr;
@@ -117,6 +118,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    Dataset *headers() const;
     QPointer<TFtjxsd1> m_counter;
     QLineEdit *m_card = nullptr, *m_name = nullptr;
     QCheckBox *m_check = nullptr;

@@ -73,17 +73,10 @@ TFxgkc2::TFxgkc2(QWidget *parent) : QDialog(parent)
         connect(e, &QLineEdit::textChanged, this, [this] { recompute(); });
     }
     m_wczl->setText(QStringLiteral("0.00"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    outer->addLayout(buttons);
+    const keys::SaveRow row = keys::addSaveRow(this, outer, QStringLiteral("取消"));
+    m_save = row.save;
+    m_cancel = row.close;
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     QWidget *order[] = {m_txm2, m_ppgg2, m_dw2, m_hsjs, m_hssl, m_wczl, m_save, m_cancel};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 

@@ -223,17 +223,10 @@ TFxgkc1::TFxgkc1(QWidget *parent) : QDialog(parent)
         numbers::zeroWhenEmptied(e);
     }
     outer->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    outer->addLayout(buttons);
+    const keys::SaveRow row = keys::addSaveRow(this, outer, QStringLiteral("取消"));
+    m_save = row.save;
+    m_cancel = row.close;
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     keys::EnterNavigator *nav = keys::installDialogKeys(this, m_kcjg, m_save, m_cancel);
     for (QLineEdit *e : {m_lb, m_txm, m_ppgg, m_dw}) nav->callOn(e, [this] { m_kcsl->setFocus(); m_kcsl->selectAll(); });
     setTabOrder(m_kcsl, m_kcjg);

@@ -107,19 +107,12 @@ LineEntryDialog::LineEntryDialog(LineEntryConfig config, QWidget *parent) : QDia
     line(QStringLiteral("备注"), m_bz);
     outer->addLayout(g);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    m_close = new QPushButton(QStringLiteral("关闭"), this);
-    m_close->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_close);
-    outer->addLayout(buttons);
+    const keys::SaveRow buttons = keys::addSaveRow(this, outer, QStringLiteral("关闭"));
+    m_save = buttons.save;
+    m_close = buttons.close;
     QWidget *order[] = {m_rq, m_first, m_jsr, m_txm, m_ppgg, m_jg, m_sl, m_dw, m_je, m_bz, m_save, m_close};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     // Enter moves on, opens a chooser while its box is empty, and saves from the remark.
     keys::EnterNavigator *nav = keys::installDialogKeys(this, m_bz, m_save, m_close);

@@ -35,20 +35,7 @@ private Q_SLOTS:
         // An empty box: the message, then the browse dialog; the name "abc" becomes abc.bak.
         d.Edit1->clear();
         const QString chosen = db.dir() + QStringLiteral("/abc");
-        ModalDriver drv("QFileDialog", [&](QWidget *w) {
-            auto *fd = static_cast<QFileDialog *>(w);
-            // The dialog reads its folder in the background and may put its proposed name back
-            // meanwhile: folder and name are typed again until they hold, then it is accepted.
-            auto *retype = new QTimer(fd);
-            QObject::connect(retype, &QTimer::timeout, fd, [fd, retype, chosen] {
-                fd->setDirectory(QFileInfo(chosen).path());
-                if (auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(QFileInfo(chosen).fileName());
-                if (!fd->selectedFiles().value(0).startsWith(chosen)) return; // with or without its suffix
-                retype->stop();
-                QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
-            });
-            retype->start(50);
-        });
+        ModalDriver drv("QFileDialog", [&](QWidget *w) { acceptFileDialog(w, chosen); });
         d.BitBtn1->click();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("数据库备份文件不可为空！")});
         QVERIFY(drv.acted());

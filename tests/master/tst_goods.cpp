@@ -473,7 +473,7 @@ private Q_SLOTS:
         QString mode;
         ModalDriver drv("TFcxsp1", [&](QWidget *d) {
             mode = child<QLabel>(d, "ST1")->text();
-            QCOMPARE(QApplication::focusWidget(), box(d, "Edit1"));
+            QTRY_COMPARE(QApplication::focusWidget(), box(d, "Edit1")); // once the dialog is active
             QCOMPARE(child<QComboBox>(d, "ComboBox1")->currentText(), QStringLiteral("全部"));
             box(d, "Edit1")->setText(barcode);
             auto *combo = child<QComboBox>(d, "ComboBox1");

@@ -696,11 +696,7 @@ private Q_SLOTS:
         rec.answer(answer ? msg::Answer::Ok : msg::Answer::Cancel);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("r.pdf"));
-        ModalDriver driver("QFileDialog", [&](QWidget *d) {
-            auto *fd = static_cast<QFileDialog *>(d);
-            fd->selectFile(path);
-            QMetaObject::invokeMethod(fd, "accept");
-        });
+        ModalDriver driver("QFileDialog", [&](QWidget *d) { acceptFileDialog(d, path); });
         w.printAll();
         QCOMPARE(w.pageCount(), pages);
         QCOMPARE(rec.texts(), asked ? QStringList{QStringLiteral("本报表共%1页，确定要打印么？").arg(pages)} : QStringList{});
@@ -739,10 +735,7 @@ private Q_SLOTS:
             // Through "打印": the operator is told that nothing was saved.
             MessageRecorder rec;
             const QString second = dir.filePath(QStringLiteral("s.pdf"));
-            ModalDriver driver("QFileDialog", [&](QWidget *d) {
-                static_cast<QFileDialog *>(d)->selectFile(second);
-                QMetaObject::invokeMethod(d, "accept");
-            });
+            ModalDriver driver("QFileDialog", [&](QWidget *d) { acceptFileDialog(d, second); });
             conn = connect(&w, &TFdyPreview1::pagesPrinted, this, [&](int printed, int) {
                 if (printed == 2) printProgress(&w)->cancel();
             });

@@ -73,7 +73,7 @@ private Q_SLOTS:
             due = child<QLineEdit>(z, "yse")->text();
             zjf = child<QLineEdit>(z, "zjf")->text();
             QCOMPARE(child<QLineEdit>(z, "zhifu")->text(), QStringLiteral("0"));
-            QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(z, "zhifu"));
+            QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(z, "zhifu")); // once the dialog is active
             child<QLineEdit>(z, "zhifu")->setText(QStringLiteral("50"));
             change = child<QLineEdit>(z, "zhaoling")->text();
             expected = receipt::bytes(z->receiptData());

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include "windowstate.h"
@@ -65,3 +68,17 @@ void ModalDriver::poll()
     }
 }
 
+
+void acceptFileDialog(QWidget *fileDialog, const QString &path)
+{
+    auto *fd = static_cast<QFileDialog *>(fileDialog);
+    auto *retype = new QTimer(fd);
+    QObject::connect(retype, &QTimer::timeout, fd, [fd, retype, path] {
+        fd->setDirectory(QFileInfo(path).path());
+        if (auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(QFileInfo(path).fileName());
+        if (!fd->selectedFiles().value(0).startsWith(path)) return; // with or without its suffix
+        retype->stop();
+        QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    });
+    retype->start(50);
+}

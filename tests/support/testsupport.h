@@ -56,6 +56,11 @@ private:
     qint64 m_deadline;
 };
 
+// Chooses a file in a file dialog that a ModalDriver caught, and accepts it. The dialog reads its
+// folder in the background and may put its proposed name back meanwhile: folder and name are
+// typed again until they hold.
+void acceptFileDialog(QWidget *fileDialog, const QString &path);
+
 // Finds a child widget by object name or fails the test.
 template <class T> T *child(QObject *parent, const char *name)
 {

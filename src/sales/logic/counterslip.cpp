@@ -241,16 +241,17 @@ void CounterSlip::writeLine(const saleline::Line &l)
 
 bool CounterSlip::totalsFit(const saleline::Line &l, int skipRow) const
 {
-    std::optional<Decimal> sl = l.sl, je = l.je, jf = l.bcjf;
-    const Dataset *ds = m_lines;
-    const int csl = ds->fieldIndex(QStringLiteral("sl")), cje = ds->fieldIndex(QStringLiteral("je")),
-              cjf = ds->fieldIndex(QStringLiteral("bcjf"));
-    for (int r = 0; r < ds->recordCount() && sl && je && jf; ++r) {
-        if (r == skipRow) continue;
-        sl = Decimal::checkedAdd(*sl, ds->decAt(r, csl));
-        je = Decimal::checkedAdd(*je, ds->decAt(r, cje));
-        jf = Decimal::checkedAdd(*jf, ds->decAt(r, cjf));
+    // The kept totals are the lines' sums: the replaced line taken out, the new one put in.
+    std::optional<Decimal> sl = m_e1, je = m_e2, jf = m_bcjf;
+    if (skipRow >= 0) {
+        const Dataset *ds = m_lines;
+        sl = Decimal::checkedSub(*sl, ds->decAt(skipRow, ds->fieldIndex(QStringLiteral("sl"))));
+        je = Decimal::checkedSub(*je, ds->decAt(skipRow, ds->fieldIndex(QStringLiteral("je"))));
+        jf = Decimal::checkedSub(*jf, ds->decAt(skipRow, ds->fieldIndex(QStringLiteral("bcjf"))));
     }
+    if (sl) sl = Decimal::checkedAdd(*sl, l.sl);
+    if (je) je = Decimal::checkedAdd(*je, l.je);
+    if (jf) jf = Decimal::checkedAdd(*jf, l.bcjf);
     return sl && je && jf;
 }
 
@@ -414,16 +415,21 @@ bool CounterSlip::startNew(const QDate &today)
     const auto n = firstNumber(m_conn, today);
     if (!n) return false;
     Notify notify(this);
-    m_dh = *n;
-    showLines(QStringLiteral("and bj='dz'"));
+    openNew(*n, today);
+    return true;
+}
+
+void CounterSlip::openNew(const QString &dh, const QDate &today)
+{
+    m_dh = dh;
     m_mode = Mode::New;
     m_rq = today;
     m_jsr.clear();
     m_bz.clear();
     clearMember();
     m_goods = Goods{};
+    showLines(QStringLiteral("and bj='dz'"));
     recomputeTotals();
-    return true;
 }
 
 bool CounterSlip::moveToNextNumber(const QDate &today)
@@ -485,15 +491,7 @@ bool CounterSlip::recoverInterrupted(const QDate &today)
     }
     if (dh.isEmpty()) return false;
     Notify notify(this);
-    m_dh = dh;
-    m_mode = Mode::New;
-    m_rq = today;
-    m_jsr.clear();
-    m_bz.clear();
-    clearMember();
-    m_goods = Goods{};
-    showLines(QStringLiteral("and bj='dz'"));
-    recomputeTotals();
+    openNew(dh, today);
     return true;
 }
 

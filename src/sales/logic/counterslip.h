@@ -157,6 +157,8 @@ private:
     void repriceLines();
     void showLines(const QString &condition);
     void showCurrentLines();
+    // An empty new slip under the number given, dated today.
+    void openNew(const QString &dh, const QDate &today);
     void writeLine(const saleline::Line &l);
     saleline::Line currentSaleLine() const;
     void clearMember(bool keepCard = false);
