@@ -391,7 +391,20 @@ bool Connection::open(const QString &path, QString *error, bool verify)
             Transaction t(*this);
             if (appId != schema::ApplicationId)
                 exec(QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId));
-            for (const QString &sql : schema::upgradeStatements(from)) exec(sql);
+            for (const QString &sql : schema::upgradeStatements(from)) {
+                // A unique index the stored rows already break (a number repeated before it
+                // existed) is left out, with nothing else; the plain index of the column stays.
+                if (sql.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) {
+                    try {
+                        Transaction unique(*this);
+                        exec(sql);
+                        unique.commit();
+                    } catch (const DbError &) {
+                    }
+                    continue;
+                }
+                exec(sql);
+            }
             t.commit();
         }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -495,6 +508,16 @@ bool Connection::inTransaction() const
 {
     if (m_server) return m_server->inTransaction();
     return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void Connection::lockKey(const QString &key)
+{
+    if (m_depth == 0) throw DbError(QStringLiteral("锁定须在事务之内"));
+    if (!m_server) return;
+    // The key as a 64-bit number (FNV-1a over its UTF-8 bytes), the same in every till.
+    quint64 h = 14695981039346656037ull;
+    for (const char ch : key.toUtf8()) h = (h ^ quint8(ch)) * 1099511628211ull;
+    exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), params(qint64(h)));
 }
 
 void Connection::execRaw(const char *sql)
@@ -644,7 +667,7 @@ QStringList serverSchemaStatements()
         out << sql + u')';
     }
     for (const QString &sql : schema::createStatements())
-        if (sql.startsWith(QLatin1String("CREATE INDEX"))) out << sql;
+        if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) out << sql;
     // The file engine's group_concat(x) and group_concat(x, separator).
     out << QStringLiteral("CREATE FUNCTION cs_concat(a text, v text, sep text) RETURNS text LANGUAGE sql IMMUTABLE AS "
                           "$$SELECT CASE WHEN v IS NULL THEN a WHEN a IS NULL THEN v ELSE a || sep || v END$$")

@@ -164,6 +164,13 @@ public:
     // Called when the connection closes (datasets close with it).
     void onClose(std::function<void()> fn) { m_closeListeners.push_back(std::move(fn)); }
 
+    // Inside a transaction: waits while another connection's transaction holds the same key and
+    // then holds it until the outermost transaction ends, so that two tills issuing numbers of
+    // one kind on one day ("XS" and the day) take turns and the second reads what the first
+    // issued. On a server an advisory lock; on the file nothing, a posting there holding the
+    // whole file from its start.
+    void lockKey(const QString &key);
+
     // One transaction around a posting: committed by commit(), rolled back when left otherwise.
     // Transactions nest: inside another one a transaction is a savepoint, so a posting can call
     // another posting. An inner transaction left without commit() takes back only its own

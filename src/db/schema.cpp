@@ -61,6 +61,10 @@ const std::vector<Table> kTables = {
     {"szxm", {{"lb", T}, {"xm", T}}},
     {"zp", {{"txm", T}, {"ppgg", T}, {"dw", T}, {"sl", D}, {"jg", D}, {"je", D}, {"jfjs", D},
             {"pym", T, 5, "''"}}},
+    // The slip each till (zd, its name) has in hand, new or held: its number dh is that till's
+    // alone, counted by the next till that numbers a slip, and what the other tills' recovery
+    // and discarding leave alone.
+    {"xszd", {{"zd", T}, {"dh", T}}, 6},
     {"duihuan", {{"shbj", T}, {"rq", R}, {"hybm", T}, {"hymc", T}, {"jsr", T}, {"txm", T},
                  {"ppgg", T}, {"dw", T}, {"jfjs", D}, {"sl", D}, {"bcjf", D}, {"bz", T}}},
 };
@@ -76,7 +80,7 @@ const Index kIndexes[] = {
     {"CREATE INDEX yg_xm ON yg(xm)"},
     {"CREATE INDEX kh_bm ON kh(bm)"},
     {"CREATE INDEX dj_dj ON dj(dj)"},
-    {"CREATE INDEX xsglz_dh ON xsglz(dh)"},
+    {"CREATE INDEX xsglz_dh ON xsglz(dh)", 1, 6},
     {"CREATE INDEX xsglz_kdrq ON xsglz(kdrq)"},
     {"CREATE INDEX xsglz_rq ON xsglz(rq)"},
     {"CREATE INDEX xsglc_dh_bj ON xsglc(dh, bj)"},
@@ -85,10 +89,10 @@ const Index kIndexes[] = {
     {"CREATE INDEX cgfx_rq ON cgfx(rq)"},
     {"CREATE INDEX rkfx_rq ON rkfx(rq)"},
     {"CREATE INDEX ckfx_rq ON ckfx(rq)"},
-    {"CREATE INDEX ysfx_dh ON ysfx(dh)"},
+    {"CREATE INDEX ysfx_dh ON ysfx(dh)", 1, 6},
     {"CREATE INDEX ysfx_kdrq ON ysfx(kdrq)"},
     {"CREATE INDEX skfx_rq ON skfx(rq)"},
-    {"CREATE INDEX yffx_dh ON yffx(dh)"},
+    {"CREATE INDEX yffx_dh ON yffx(dh)", 1, 6},
     {"CREATE INDEX yffx_kdrq ON yffx(kdrq)"},
     {"CREATE INDEX fkfx_rq ON fkfx(rq)"},
     {"CREATE INDEX szfx_rq ON szfx(rq)"},
@@ -106,6 +110,13 @@ const Index kIndexes[] = {
     {"CREATE INDEX sp_pym ON sp(pym)", 5},
     {"CREATE INDEX kh_pym ON kh(pym)", 5},
     {"CREATE INDEX zp_pym ON zp(pym)", 5},
+    // The last guard of the daily numbers: a slip's or a bill's number is stored once. (A
+    // receivable left by a checkout carries its slip's number, also once.) Where an older
+    // database already repeats a number, the upgrade leaves the unique index out and the plain
+    // index above stays.
+    {"CREATE UNIQUE INDEX xsglz_dh_once ON xsglz(dh)", 6},
+    {"CREATE UNIQUE INDEX ysfx_dh_once ON ysfx(dh)", 6},
+    {"CREATE UNIQUE INDEX yffx_dh_once ON yffx(dh)", 6},
 };
 
 // The pinyin initials pym of goods and gifts (from ppgg) and members (from mc) follow their name
@@ -185,7 +196,8 @@ QStringList createStatements()
         sql += u')';
         out << sql;
     }
-    for (const Index &ix : kIndexes) out << QLatin1String(ix.sql);
+    for (const Index &ix : kIndexes)
+        if (!ix.until || ix.until > Version) out << QLatin1String(ix.sql);
     for (const Index &tr : kTriggers) out << QLatin1String(tr.sql);
     return out;
 }

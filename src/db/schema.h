@@ -21,6 +21,7 @@ struct Table {
 struct Index {
     const char *sql;
     int since = 1;
+    int until = 0; // the version whose new databases no longer have it (older ones keep it); 0: kept
 };
 
 // Marks a file as a database of this program (PRAGMA application_id).
@@ -31,7 +32,9 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // 3: the sales statistics' indexes on xsfx.
 // 4: kctz, the log of stock corrections made by hand.
 // 5: pym, the pinyin initials of goods, members and gifts, indexed, kept by triggers.
-inline constexpr int Version = 5;
+// 6: xszd, the slip each till has in hand; the numbers of slips and bills unique. An older
+//    database whose rows already repeat a number keeps its plain index of that column instead.
+inline constexpr int Version = 6;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 

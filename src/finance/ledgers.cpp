@@ -268,8 +268,14 @@ void LedgerDialog::writeExtra(Dataset &ds)
 {
     ds.setValue(QStringLiteral("rq"), financeui::isoDate(m_date->date()));
     if (mode() == Mode::Add) {
-        ds.setValue(QStringLiteral("dh"), m_dh->text());
-        ds.setValue(QStringLiteral("kdrq"), financeui::isoDate(QDate::currentDate()));
+        // The number shown when the dialog opened may have gone to another till meanwhile: the
+        // number stored is issued here, in the saving transaction.
+        const QDate today = QDate::currentDate();
+        const auto number = finance::issueNumber(ds.connection(), *m_s.ledger, today);
+        if (!number) throw DbError(docnumber::ceilingMessage());
+        m_dh->setText(*number);
+        ds.setValue(QStringLiteral("dh"), *number);
+        ds.setValue(QStringLiteral("kdrq"), financeui::isoDate(today));
     }
 }
 

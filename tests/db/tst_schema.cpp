@@ -13,6 +13,16 @@ void downgradeTo(Connection &c, int version)
     for (Statement st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'")); st.step();)
         triggers << st.text(0);
     for (const QString &t : triggers) c.exec(QStringLiteral("DROP TRIGGER ") + t);
+    if (version < 6) {
+        // The numbers' unique indexes came with version 6; before, a plain index of each column.
+        QStringList unique;
+        for (Statement st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql LIKE 'CREATE UNIQUE INDEX%'"));
+             st.step();)
+            unique << st.text(0);
+        for (const QString &ix : unique) c.exec(QStringLiteral("DROP INDEX ") + ix);
+        for (const char *t : {"xsglz", "ysfx", "yffx"})
+            c.exec(QStringLiteral("CREATE INDEX %1_dh ON %1(dh)").arg(QLatin1String(t)));
+    }
     for (const schema::Table &t : schema::tables()) {
         if (t.since > version) {
             c.exec(QStringLiteral("DROP TABLE ") + QLatin1String(t.name));
@@ -126,6 +136,75 @@ private Q_SLOTS:
         c.exec(QStringLiteral("UPDATE sp SET ppgg='雪碧' WHERE txm='6901'"));
         QCOMPARE(text(c, QStringLiteral("SELECT pym FROM sp WHERE txm='6901'")), QStringLiteral("xb"));
         QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('sp_pym', 'kh_pym', 'zp_pym')")), 3);
+    }
+
+    // A database of version 5 gets the table of the slips the tills have in hand, and its slip and
+    // bill numbers become unique; where the stored rows already repeat a number, the upgrade
+    // still succeeds and that table keeps its plain index.
+    void numbersUniqueOnUpgrade_data()
+    {
+        QTest::addColumn<QString>("repeated"); // the table whose rows repeat a number; empty: none
+        QTest::newRow("numbers all apart") << QString();
+        QTest::newRow("a slip number repeated") << "xsglz";
+        QTest::newRow("a bill number repeated") << "ysfx";
+    }
+    void numbersUniqueOnUpgrade()
+    {
+        QFETCH(QString, repeated);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
+        QVERIFY(createDatabase(path));
+        const QStringList tables{QStringLiteral("xsglz"), QStringLiteral("ysfx"), QStringLiteral("yffx")};
+        {
+            Connection c;
+            QVERIFY(c.open(path));
+            downgradeTo(c, 5);
+            for (const QString &t : tables) {
+                c.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (dh) VALUES ('N1')"));
+                if (t == repeated) c.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (dh) VALUES ('n1')"));
+            }
+        }
+        Connection c;
+        QVERIFY(c.open(path));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(columnsOf(c, QStringLiteral("xszd")).join(u' '), QStringLiteral("id zd dh"));
+        for (const QString &t : tables) {
+            const bool unique = t != repeated;
+            QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), params(t + QStringLiteral("_dh_once"))),
+                     unique ? 1 : 0);
+            QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), params(t + QStringLiteral("_dh"))), 1);
+            QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM ") + t), unique ? 1 : 2);
+            bool refused = false;
+            try {
+                c.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (dh) VALUES ('N1')"));
+            } catch (const DbError &) {
+                refused = true;
+            }
+            QCOMPARE(refused, unique);
+        }
+    }
+
+    // A slip's or a bill's number is stored once, whatever the case of its letters, on either
+    // engine: the last guard when two tills would store the same number.
+    void numbersStoredOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("slips") << "xsglz";
+        QTest::newRow("receivables") << "ysfx";
+        QTest::newRow("payables") << "yffx";
+    }
+    void numbersStoredOnce()
+    {
+        QFETCH(QString, table);
+        TempDb db;
+        db.conn().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (dh) VALUES (?)"), params(QStringLiteral("XS201004050001")));
+        {
+            Connection::Transaction tr(db.conn());
+            db.conn().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (dh) VALUES (?)"), params(QStringLiteral("XS201004050002")));
+            QVERIFY_THROWS_EXCEPTION(DbError, db.conn().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (dh) VALUES (?)"),
+                                                             params(QStringLiteral("xs201004050001"))));
+        } // the posting taken back whole
+        QCOMPARE(tableRows(db.conn(), table), 1);
     }
 
     void failedUpgradeLeavesTheOldVersion()

@@ -101,17 +101,23 @@ private Q_SLOTS:
 
     // "新增" numbers the bill before the dialog shows; the day's 9999th bill is the last: a
     // further "新增" shows no dialog, and saving the 9999th closes the dialog after the message.
+    // A number another till stored while the dialog was open is not stored twice: the bill
+    // takes the next one, and the list shows it.
     void ledgerNumbering_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("lastToday");  // tail of today's last number; empty: none
         QTest::addColumn<QString>("issued");      // tail of the number the dialog got; empty: no dialog
         QTest::addColumn<bool>("closedAfterSave");
-        QTest::newRow("first receivable") << "ysfx" << QString() << "0001" << false;
-        QTest::newRow("first payable") << "yffx" << QString() << "0001" << false;
-        QTest::newRow("0999 to 1000") << "yffx" << "0999" << "1000" << false;
-        QTest::newRow("reaching 9999") << "ysfx" << "9998" << "9999" << true;
-        QTest::newRow("9999 reached") << "ysfx" << "9999" << QString() << false;
+        QTest::addColumn<QString>("stored");      // tail of the number stored
+        QTest::addColumn<bool>("takenMeanwhile"); // another till stores the number shown first
+        QTest::newRow("first receivable") << "ysfx" << QString() << "0001" << false << "0001" << false;
+        QTest::newRow("first payable") << "yffx" << QString() << "0001" << false << "0001" << false;
+        QTest::newRow("0999 to 1000") << "yffx" << "0999" << "1000" << false << "1000" << false;
+        QTest::newRow("reaching 9999") << "ysfx" << "9998" << "9999" << true << "9999" << false;
+        QTest::newRow("9999 reached") << "ysfx" << "9999" << QString() << false << QString() << false;
+        QTest::newRow("receivable taken meanwhile") << "ysfx" << QString() << "0001" << false << "0002" << true;
+        QTest::newRow("payable taken meanwhile") << "yffx" << "0041" << "0042" << false << "0043" << true;
     }
     void ledgerNumbering()
     {
@@ -119,6 +125,8 @@ private Q_SLOTS:
         QFETCH(QString, lastToday);
         QFETCH(QString, issued);
         QFETCH(bool, closedAfterSave);
+        QFETCH(QString, stored);
+        QFETCH(bool, takenMeanwhile);
         TempDb db;
         seed::member(db.conn(), QStringLiteral("0001"), QStringLiteral("王五"));
         const bool ys = table == u"ysfx";
@@ -132,6 +140,11 @@ private Q_SLOTS:
         ModalDriver drv(ys ? "TFtjysfx1" : "TFtjyffx1", [&](QWidget *w) {
             auto *d = static_cast<LedgerDialog *>(w);
             got = d->number();
+            if (takenMeanwhile) {
+                Connection other;
+                QVERIFY(other.open(db.path(), nullptr, false));
+                bill(other, table, got, "10");
+            }
             d->setBoxText(ys ? QStringLiteral("hybm") : QStringLiteral("ghs"), ys ? QStringLiteral("0001") : QStringLiteral("宏达"));
             d->setBoxText(QStringLiteral("qk"), QStringLiteral("25"));
             d->setBoxText(QStringLiteral("jsr"), QStringLiteral("张三"));
@@ -148,11 +161,11 @@ private Q_SLOTS:
         }
         QCOMPARE(got, stem + issued);
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE dh=? AND kdrq=? AND qk=?"),
-                       params(stem + issued, today(), Decimal::fromInt(25))), 1);
+                       params(stem + stored, today(), Decimal::fromInt(25))), 1);
         QCOMPARE(stayed, !closedAfterSave);
         QCOMPARE(rec.texts(), closedAfterSave ? QStringList{"每天录入不可超过9999单！"} : QStringList());
         // The list shows today's bills in number order with their total.
-        QCOMPARE(column(list->dataset(), QStringLiteral("dh")).last(), stem + issued);
+        QCOMPARE(column(list->dataset(), QStringLiteral("dh")).last(), stem + stored);
         QCOMPARE(list->panel(2), Decimal::fromInt(lastToday.isEmpty() ? 25 : 35).toPlain());
     }
 

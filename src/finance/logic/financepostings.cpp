@@ -72,6 +72,12 @@ std::optional<QString> nextNumber(Connection &c, const Ledger &ledger, const QDa
     return docnumber::next(ledger.prefix, today, own);
 }
 
+std::optional<QString> issueNumber(Connection &c, const Ledger &ledger, const QDate &today)
+{
+    c.lockKey(stem(ledger, today));
+    return nextNumber(c, ledger, today);
+}
+
 std::optional<QString> numberAfter(const Ledger &ledger, const QString &issued, const QDate &today)
 {
     const auto seq = sequenceOf(issued);

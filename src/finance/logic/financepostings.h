@@ -31,6 +31,10 @@ const SettlementBook &payments();
 // continues from the last number entered that day (in text order, whatever its prefix: the
 // receivables of the day's sales slips count too). Nothing when the day has reached 9999.
 std::optional<QString> nextNumber(Connection &c, const Ledger &ledger, const QDate &today);
+// The number of a bill being stored, issued inside the transaction that stores it: the day's
+// lock of the ledger's numbers is taken first, so that two tills saving a bill at the same
+// moment take turns and get two numbers. Nothing when the day has reached 9999.
+std::optional<QString> issueNumber(Connection &c, const Ledger &ledger, const QDate &today);
 // The number after one just issued; nothing past 9999.
 std::optional<QString> numberAfter(const Ledger &ledger, const QString &issued, const QDate &today);
 

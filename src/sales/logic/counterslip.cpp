@@ -412,7 +412,7 @@ CheckoutResult CounterSlip::checkout(Decimal paid, const QDate &today)
 
 bool CounterSlip::startNew(const QDate &today)
 {
-    const auto n = firstNumber(m_conn, today);
+    const auto n = reserveNumber(m_conn, today, m_till);
     if (!n) return false;
     Notify notify(this);
     openNew(*n, today);
@@ -434,7 +434,7 @@ void CounterSlip::openNew(const QString &dh, const QDate &today)
 
 bool CounterSlip::moveToNextNumber(const QDate &today)
 {
-    const auto next = numberAfter(m_dh, today);
+    const auto next = reserveNumber(m_conn, today, m_till, m_dh);
     if (!next) return false;
     m_dh = *next;
     Q_EMIT changed();
@@ -477,18 +477,30 @@ bool CounterSlip::recoverInterrupted(const QDate &today)
         QStringList held;
         {
             Statement st = m_conn.prepare(QStringLiteral("SELECT DISTINCT dh FROM xsglc WHERE bj IN ('dz','ds') "
-                                                         "AND dh IN (SELECT dh FROM xsglz)"));
+                                                         "AND dh IN (SELECT dh FROM xsglz) "
+                                                         "AND dh NOT IN (SELECT dh FROM xszd WHERE zd<>?)"),
+                                          params(m_till));
             while (st.step()) held << st.text(0);
         }
         for (const QString &dh : std::as_const(held)) discardChanges(m_conn, dh);
     }
-    // Lines of a slip never saved: the sale that was going on when the program ended.
-    QString dh;
+    // Lines of a slip never saved: the sale that was going on when the program ended, the
+    // latest first; another till's slip in progress is never one of them.
+    QStringList unsaved;
     {
         Statement st = m_conn.prepare(QStringLiteral("SELECT dh FROM xsglc WHERE bj='dz' "
-                                                     "AND dh NOT IN (SELECT dh FROM xsglz) ORDER BY id DESC"));
-        if (st.step()) dh = st.text(0);
+                                                     "AND dh NOT IN (SELECT dh FROM xsglz) "
+                                                     "AND dh NOT IN (SELECT dh FROM xszd WHERE zd<>?) ORDER BY id DESC"),
+                                      params(m_till));
+        while (st.step())
+            if (!unsaved.contains(st.text(0))) unsaved << st.text(0);
     }
+    QString dh;
+    for (const QString &candidate : std::as_const(unsaved))
+        if (takeInHand(m_conn, candidate, m_till)) {
+            dh = candidate;
+            break;
+        }
     if (dh.isEmpty()) return false;
     Notify notify(this);
     openNew(dh, today);
@@ -500,6 +512,8 @@ void CounterSlip::loadHeld(const HeldHeader &h)
     Notify n(this);
     std::optional<DbError> error;
     step(error, [&] { leaveChangedSlip(); });
+    // The held slip is this till's from now on (unless another till has it in hand already).
+    step(error, [&] { takeInHand(m_conn, h.dh, m_till); });
     m_mode = Mode::Change;
     m_dh = h.dh;
     const QDate rq = QDate::fromString(h.rq, QStringLiteral("yyyy-MM-dd"));

@@ -58,6 +58,10 @@ public:
     explicit CounterSlip(Connection &c, QObject *parent = nullptr);
 
     Connection &connection() const { return m_conn; }
+    // The till the slip is on (thisTill() unless set): its numbers and its interrupted sale are
+    // its own.
+    QString till() const { return m_till; }
+    void setTill(const QString &till) { m_till = till; }
     Dataset *linesDataset() const { return m_lines; }
 
     // The header.
@@ -121,12 +125,14 @@ public:
     CheckoutResult checkout(Decimal paid, const QDate &today);
 
     // Numbering and starting over.
-    // A new slip numbered after the last slip first saved today, in mode "新增", dated today,
-    // every header box emptied; the lines of that number not yet saved are shown. False (and
-    // nothing changed) when the day already has 9999 slips.
+    // A new slip numbered after the last slip first saved today and the numbers other tills have
+    // in hand (the number is the till's own from now on), in mode "新增", dated today, every
+    // header box emptied; the lines of that number not yet saved are shown. False (and nothing
+    // changed) when the day already has 9999 slips.
     bool startNew(const QDate &today);
-    // After a hold or checkout in mode "新增": the sequence + 1 under today's date. False when
-    // the sequence is already 9999 (the number stays).
+    // After a hold or checkout in mode "新增": the sequence + 1 under today's date, or the first
+    // number after those other tills took meanwhile. False when the sequence is already 9999
+    // (the number stays).
     bool moveToNextNumber(const QDate &today);
     // After a save: the (new) number's unsaved lines shown, the member and goods emptied; the
     // salesperson, sale date and remark stay.
@@ -145,7 +151,8 @@ public:
     void discardUnsaved();
     // On opening the counter: lines left by a sale that was interrupted (the program ended
     // without holding or checking it out) are taken up as that slip, under their own number,
-    // in mode "新增"; changes left on held slips are taken back. True when a slip was taken up.
+    // in mode "新增"; changes left on held slips are taken back. What other tills have in hand
+    // is left alone. True when a slip was taken up.
     bool recoverInterrupted(const QDate &today);
 
 Q_SIGNALS:
@@ -167,6 +174,7 @@ private:
 
     Connection &m_conn;
     Dataset *m_lines;
+    QString m_till = thisTill();
     QString m_dh, m_jsr, m_bz, m_zhidan;
     Mode m_mode = Mode::New;
     QDate m_rq = QDate::currentDate();

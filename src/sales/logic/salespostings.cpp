@@ -3,6 +3,7 @@
 #include "docnumber.h"
 #include "saleline.h"
 #include "stockposting.h"
+#include <QSysInfo>
 
 namespace sales {
 namespace {
@@ -69,10 +70,51 @@ QString totalOutOfRange() { return QStringLiteral("合计金额超出范围，�
 QString paymentOutOfRange() { return QStringLiteral("顾客支付超出范围！"); }
 QString unaudited() { return auditmark::unaudited(); }
 
+QString thisTill()
+{
+    const QString named = qEnvironmentVariable("CS_TILL").trimmed();
+    if (!named.isEmpty()) return named;
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("收银台") : host;
+}
+
 std::optional<QString> firstNumber(Connection &c, const QDate &today)
 {
-    const QString last = c.scalar(QStringLiteral("SELECT max(dh) FROM xsglz WHERE kdrq=?"), {{{}, iso(today)}}).toString();
+    QString last = c.scalar(QStringLiteral("SELECT max(dh) FROM xsglz WHERE kdrq=?"), {{{}, iso(today)}}).toString();
+    const QString stem = QStringLiteral("XS") + today.toString(QStringLiteral("yyyyMMdd"));
+    const QString inHand = c.scalar(QStringLiteral("SELECT max(dh) FROM xszd WHERE dh BETWEEN ? AND ?"),
+                                    params(stem + QStringLiteral("0000"), stem + QStringLiteral("9999")))
+                               .toString();
+    if (inHand.toUpper() > last.toUpper()) last = inHand;
     return docnumber::next(QStringLiteral("XS"), today, last);
+}
+
+std::optional<QString> reserveNumber(Connection &c, const QDate &today, const QString &till, const QString &after)
+{
+    Connection::Transaction tr(c);
+    c.lockKey(QStringLiteral("XS") + today.toString(QStringLiteral("yyyyMMdd")));
+    c.exec(QStringLiteral("DELETE FROM xszd WHERE zd=?"), params(till));
+    auto n = firstNumber(c, today);
+    if (n && !after.isEmpty()) {
+        const auto next = numberAfter(after, today);
+        if (!next) return std::nullopt;
+        if (*next > *n) n = next;
+    }
+    if (!n) return std::nullopt; // taken back: the till keeps its number
+    c.exec(QStringLiteral("INSERT INTO xszd (zd, dh) VALUES (?, ?)"), params(till, *n));
+    tr.commit();
+    return n;
+}
+
+bool takeInHand(Connection &c, const QString &dh, const QString &till)
+{
+    Connection::Transaction tr(c);
+    c.lockKey(dh.left(10));
+    if (c.exists(QStringLiteral("SELECT 1 FROM xszd WHERE dh=? AND zd<>?"), params(dh, till))) return false;
+    c.exec(QStringLiteral("DELETE FROM xszd WHERE zd=?"), params(till));
+    c.exec(QStringLiteral("INSERT INTO xszd (zd, dh) VALUES (?, ?)"), params(till, dh));
+    tr.commit();
+    return true;
 }
 
 std::optional<QString> numberAfter(const QString &current, const QDate &today)
@@ -238,11 +280,13 @@ void deleteSlip(Connection &c, const QString &dh)
     tr.commit();
 }
 
-void discardUnsaved(Connection &c)
+void discardUnsaved(Connection &c, const QString &till)
 {
     Connection::Transaction tr(c);
-    c.exec(QStringLiteral("DELETE FROM xsglc WHERE bj='dz'"));
-    c.exec(QStringLiteral("UPDATE xsglc SET bj='yz' WHERE bj='ds'"));
+    const Bindings others = params(till);
+    c.exec(QStringLiteral("DELETE FROM xsglc WHERE bj='dz' AND dh NOT IN (SELECT dh FROM xszd WHERE zd<>?)"), others);
+    c.exec(QStringLiteral("UPDATE xsglc SET bj='yz' WHERE bj='ds' AND dh NOT IN (SELECT dh FROM xszd WHERE zd<>?)"), others);
+    c.exec(QStringLiteral("DELETE FROM xszd WHERE zd=?"), others);
     tr.commit();
 }
 

@@ -37,11 +37,24 @@ QString lineOutOfRange();    // a line's quantity or price beyond what may be ty
 QString totalOutOfRange();   // a total (or a stock or member figure it moves) that does not fit
 QString paymentOutOfRange(); // a payment below zero or beyond what may be typed
 
-// The number of a new slip: after the last number first saved today, or the day's first.
-// Nothing when the day already has 9999 slips.
+// This till among the tills sharing one database: CS_TILL when set, otherwise the computer's name.
+QString thisTill();
+
+// The number of a new slip: after the last number first saved today and after the numbers the
+// tills have in hand today, or the day's first. Nothing when the day already has 9999 slips.
 std::optional<QString> firstNumber(Connection &c, const QDate &today);
 // The number after a hold or checkout: the current sequence + 1 under today's date.
 std::optional<QString> numberAfter(const QString &current, const QDate &today);
+// A number of the till's own for its next slip, kept (in xszd) as the slip it has in hand: the
+// first number free today, and after `after` when given (the slip just saved). Issued in one
+// transaction under the day's lock, so that two tills numbering at the same moment never get the
+// same number. The till's previous number is let go. Nothing, and the till keeps what it had in
+// hand, when the day already has 9999 slips.
+std::optional<QString> reserveNumber(Connection &c, const QDate &today, const QString &till,
+                                     const QString &after = {});
+// The slip the till has in hand from now on (a held slip taken up, an interrupted sale taken
+// over). False, and nothing changed, when another till has it in hand.
+bool takeInHand(Connection &c, const QString &dh, const QString &till);
 
 // Totals of a slip's lines (those not deleted in mode "修改").
 Totals lineTotals(Connection &c, const QString &dh);
@@ -75,8 +88,9 @@ Reversal unaudit(Connection &c, const QString &dh);
 void deleteSlip(Connection &c, const QString &dh);
 
 // Closing the counter: lines added since the last save are dropped, saved lines deleted or
-// changed while changing a held slip come back as they were saved.
-void discardUnsaved(Connection &c);
+// changed while changing a held slip come back as they were saved; the slips other tills have
+// in hand are left alone. The till's number is let go.
+void discardUnsaved(Connection &c, const QString &till = thisTill());
 // Leaving a held slip taken up for change (by "开单" or "取单") without holding it: the same for
 // that slip's lines only.
 void discardChanges(Connection &c, const QString &dh);

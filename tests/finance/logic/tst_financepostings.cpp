@@ -3,6 +3,8 @@
 #include "dbtestsupport.h"
 #include "financepostings.h"
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace finance;
 
@@ -83,6 +85,52 @@ private Q_SLOTS:
         const QDate d = QDate::currentDate();
         const auto next = numberAfter(payables(), QStringLiteral("YF") + stamp(d) + issued, d);
         QCOMPARE(next ? next->mid(10) : QStringLiteral("none"), expected);
+    }
+
+    // Tills adding bills at the same moment, each on its own connection, all shown the same
+    // number first: each bill stored under a number of its own, issued as it is saved.
+    void billsApartAtOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("receivables") << "ysfx";
+        QTest::newRow("payables") << "yffx";
+    }
+    void billsApartAtOnce()
+    {
+        QFETCH(QString, table);
+        constexpr int tills = 3, billsEach = 20;
+        TempDb db;
+        const Ledger &l = ledgerNamed(table);
+        const QDate day = QDate::currentDate();
+        std::atomic<int> failures{0};
+        std::vector<std::thread> running;
+        for (int t = 0; t < tills; ++t) {
+            running.emplace_back([&] {
+                Connection till;
+                if (!till.open(db.path(), nullptr, false)) {
+                    ++failures;
+                    return;
+                }
+                for (int i = 0; i < billsEach; ++i) {
+                    try {
+                        const auto shown = nextNumber(till, l, day); // as the dialog opens
+                        Connection::Transaction tr(till);
+                        const auto dh = issueNumber(till, l, day);
+                        if (!shown || !dh || *dh < *shown) ++failures;
+                        if (dh) bill(till, l, *dh, "10");
+                        tr.commit();
+                    } catch (const DbError &e) {
+                        qWarning() << e.text();
+                        ++failures;
+                    }
+                }
+            });
+        }
+        for (std::thread &r : running) r.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(DISTINCT dh) FROM ") + l.table), tills * billsEach);
+        const auto next = nextNumber(db.conn(), l, day);
+        QCOMPARE(next.value_or(QString()).mid(10), QString::number(tills * billsEach + 1).rightJustified(4, u'0'));
     }
 
     // Settling a bill amount by amount: what is left, or the bill removed when exactly zero is

@@ -1,0 +1,168 @@
+// Several tills on one database, each on its own connection: a slip number, once a till shows
+// it, is that till's alone; a till's recovery and its closing touch its own slip only.
+#include "counterslip.h"
+#include "dbtestsupport.h"
+#include <QSet>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using sales::CounterSlip;
+
+namespace {
+QDate today() { return QDate::currentDate(); }
+
+// A second till on the same database.
+struct OtherTill {
+    Connection conn;
+    explicit OtherTill(const TempDb &db) { QVERIFY(conn.open(db.path(), nullptr, false)); }
+};
+
+// A slip of the till with one line of 6901, left unsaved.
+void scanOne(CounterSlip &s)
+{
+    s.setBarcode(QStringLiteral("6901"));
+    QCOMPARE(s.addLine(), CounterSlip::Entry::Done);
+}
+}
+
+class TstTills : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Tills starting, holding and starting again all at once: every slip held under a number
+    // no other till used, with exactly its own lines.
+    void numbersApartAtOnce_data()
+    {
+        QTest::addColumn<int>("tills");
+        QTest::addColumn<int>("slipsEach");
+        QTest::newRow("two tills") << 2 << 40;
+        QTest::newRow("four tills") << 4 << 20;
+    }
+    void numbersApartAtOnce()
+    {
+        QFETCH(int, tills);
+        QFETCH(int, slipsEach);
+        TempDb db;
+        seed::shop(db.conn());
+        std::atomic<int> failures{0};
+        std::vector<QStringList> held(static_cast<size_t>(tills));
+        std::vector<std::thread> running;
+        for (int t = 0; t < tills; ++t) {
+            running.emplace_back([&, t] {
+                Connection conn;
+                if (!conn.open(db.path(), nullptr, false)) {
+                    ++failures;
+                    return;
+                }
+                try {
+                    CounterSlip slip(conn);
+                    slip.setTill(QStringLiteral("收银%1").arg(t));
+                    if (!slip.startNew(today())) ++failures;
+                    slip.setSalesperson(QStringLiteral("张三"));
+                    for (int i = 0; i < slipsEach; ++i) {
+                        slip.setCard(QStringLiteral("0001"));
+                        // Lines as many as the till's number (1 to 4), to tell the slips apart.
+                        for (int l = 0; l <= t; ++l) {
+                            slip.setBarcode(QStringLiteral("6902"));
+                            if (slip.addLine() != CounterSlip::Entry::Done) ++failures;
+                        }
+                        const QString dh = slip.number();
+                        if (slip.hold(today()).refused()) ++failures;
+                        held[size_t(t)] << dh;
+                        if (!slip.moveToNextNumber(today())) ++failures;
+                        slip.clearAfterSave();
+                    }
+                } catch (const DbError &e) {
+                    qWarning() << e.text();
+                    ++failures;
+                }
+            });
+        }
+        for (std::thread &r : running) r.join();
+        QCOMPARE(failures.load(), 0);
+        QSet<QString> all;
+        for (int t = 0; t < tills; ++t)
+            for (const QString &dh : held[size_t(t)]) {
+                all.insert(dh);
+                QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=?"), params(dh)), t + 1);
+            }
+        QCOMPARE(all.size(), tills * slipsEach);
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("xsglz")), tills * slipsEach);
+    }
+
+    // Two tills with a sale in progress each, one of them ending without a save: on opening
+    // again it takes up its own slip, never the other's (later) one; closing takes away its
+    // own lines only; a third till finds nothing of theirs.
+    void ownSlipRecoveredOnly()
+    {
+        TempDb db;
+        seed::shop(db.conn());
+        OtherTill second(db);
+        QString mine;
+        {
+            CounterSlip a(db.conn());
+            a.setTill(QStringLiteral("一号机"));
+            QVERIFY(a.startNew(today()));
+            mine = a.number();
+            scanOne(a);
+        } // the program of till one ends here
+        CounterSlip b(second.conn);
+        b.setTill(QStringLiteral("二号机"));
+        QVERIFY(b.startNew(today()));
+        QVERIFY(b.number() != mine);
+        scanOne(b);
+        scanOne(b);
+
+        CounterSlip again(db.conn());
+        again.setTill(QStringLiteral("一号机"));
+        QVERIFY(again.recoverInterrupted(today()));
+        QCOMPARE(again.number(), mine);
+        QCOMPARE(again.lineCount(), 1);
+
+        CounterSlip third(db.conn());
+        third.setTill(QStringLiteral("三号机"));
+        QVERIFY(!third.recoverInterrupted(today()));
+        QVERIFY(third.startNew(today()));
+        QVERIFY(third.number() != mine && third.number() != b.number());
+        QCOMPARE(third.lineCount(), 0);
+
+        // Till one closes: its lines go, till two's stay and its slip keeps its number.
+        sales::discardUnsaved(db.conn(), QStringLiteral("一号机"));
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=?"), params(mine)), 0);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=?"), params(b.number())), 2);
+        CounterSlip fourth(db.conn());
+        fourth.setTill(QStringLiteral("一号机"));
+        QVERIFY(fourth.startNew(today()));
+        QVERIFY(fourth.number() != b.number() && fourth.number() != third.number());
+    }
+
+    // A held slip taken up by a till is that till's: another till's recovery leaves its
+    // changes alone.
+    void heldSlipInHandLeftAlone()
+    {
+        TempDb db;
+        seed::shop(db.conn());
+        OtherTill second(db);
+        CounterSlip a(db.conn());
+        a.setTill(QStringLiteral("一号机"));
+        QVERIFY(a.startNew(today()));
+        a.setSalesperson(QStringLiteral("张三"));
+        a.setCard(QStringLiteral("0001"));
+        scanOne(a);
+        const QString dh = a.number();
+        QVERIFY(!a.hold(today()).refused());
+        CounterSlip b(second.conn);
+        b.setTill(QStringLiteral("二号机"));
+        b.loadHeld(*sales::heldHeader(second.conn, dh));
+        scanOne(b);
+
+        CounterSlip c(db.conn());
+        c.setTill(QStringLiteral("三号机"));
+        QVERIFY(!c.recoverInterrupted(today()));
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=? AND bj='dz'"), params(dh)), 1);
+        QVERIFY(b.hasUnsavedLines());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTills)
+#include "tst_tills.moc"
