@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cerrno>
 #include <cstdio>
@@ -199,6 +200,33 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     QFile::remove(dbPath + QStringLiteral("-shm"));
     if (!syncFile(replacement)) return fail(error, QStringLiteral("无法写入磁盘"));
     return renameOver(replacement, dbPath, error);
+}
+
+QStringList serverToolEnvironment(const QString &connectionString)
+{
+    // The connection settings and the environment variable each is read from when not given.
+    static const std::pair<const char *, const char *> names[] = {
+        {"host", "PGHOST"},         {"hostaddr", "PGHOSTADDR"},   {"port", "PGPORT"},
+        {"dbname", "PGDATABASE"},   {"user", "PGUSER"},           {"password", "PGPASSWORD"},
+        {"passfile", "PGPASSFILE"}, {"service", "PGSERVICE"},     {"options", "PGOPTIONS"},
+        {"sslmode", "PGSSLMODE"},   {"sslrootcert", "PGSSLROOTCERT"}, {"sslcert", "PGSSLCERT"},
+        {"sslkey", "PGSSLKEY"},     {"connect_timeout", "PGCONNECT_TIMEOUT"},
+        {"application_name", "PGAPPNAME"}, {"client_encoding", "PGCLIENTENCODING"},
+        {"target_session_attrs", "PGTARGETSESSIONATTRS"}, {"gssencmode", "PGGSSENCMODE"}};
+    QStringList out;
+    char *err = nullptr;
+    PQconninfoOption *opts = PQconninfoParse(connectionString.toUtf8().constData(), &err);
+    if (!opts) {
+        PQfreemem(err);
+        return out;
+    }
+    for (PQconninfoOption *o = opts; o->keyword; ++o) {
+        if (!o->val || !*o->val) continue;
+        for (const auto &[key, env] : names)
+            if (qstrcmp(o->keyword, key) == 0) out << QLatin1String(env) + u'=' + QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(opts);
+    return out;
 }
 
 } // namespace db

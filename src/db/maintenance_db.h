@@ -3,6 +3,7 @@
 // a compacted copy, and the test that a file is a sound database of this program. Each returns
 // false with the reason in *error; nothing here shows a message.
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -28,5 +29,10 @@ bool copyDatabaseFile(const QString &source, const QString &dest, QString *error
 // Puts `replacement` in place of the database file of the closed connection in one rename,
 // after making sure no write-ahead log of the old file is left to be replayed onto the new one.
 bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QString *error = nullptr);
+
+// The settings of a server connection string as the environment the server's own programs
+// (dump and restore) read: "PGHOST=…", "PGDATABASE=…", "PGPASSWORD=…", so that no password
+// shows on a command line. Empty when the text is no connection string.
+QStringList serverToolEnvironment(const QString &connectionString);
 
 } // namespace db

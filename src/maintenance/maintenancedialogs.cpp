@@ -4,8 +4,11 @@
 #include "keys.h"
 #include "maintenance.h"
 #include "messages.h"
+#include "migrate.h"
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -54,6 +57,41 @@ void layOut(QDialog *d, const QString &caption, QLineEdit *box, QToolButton *bro
     g->addLayout(buttons, 2, 0, 1, 3);
     d->setMinimumWidth(460);
 }
+
+// A progress window for work that runs a while (on a server, the dump and restore programs):
+// shown after a moment, with "取消"; the window stays responsive while the work runs.
+class Busy {
+public:
+    Busy(QWidget *parent, const QString &label, int maximum = 0)
+        : m_window(label, QStringLiteral("取消"), 0, maximum, parent)
+    {
+        m_window.setWindowTitle(QStringLiteral("提示"));
+        m_window.setWindowModality(Qt::WindowModal);
+        m_window.setMinimumDuration(400);
+        m_window.setAutoClose(false);
+        m_window.setAutoReset(false);
+        m_window.setValue(0);
+        m_breath.start();
+    }
+    // Asked by the work now and then; false once "取消" was pressed.
+    bool keepGoing(int value = -1)
+    {
+        if (m_breath.elapsed() >= 40) {
+            m_breath.restart();
+            if (value >= 0) m_window.setValue(value);
+            QCoreApplication::processEvents();
+        }
+        return !m_window.wasCanceled();
+    }
+    maintenance::KeepGoing callback()
+    {
+        return [this] { return keepGoing(); };
+    }
+
+private:
+    QProgressDialog m_window;
+    QElapsedTimer m_breath;
+};
 
 // The message of a failed step, with the reason below it.
 QString failure(const QString &text, const QString &reason)
@@ -116,7 +154,8 @@ void TFbeifen1::backup()
     }
     Connection &c = DM1->ADOC1;
     c.close(); // every shared dataset closes with it; the copy reopens the file itself
-    const auto out = maintenance::backup(c, target);
+    Busy busy(this, QStringLiteral("正在备份数据库……"));
+    const auto out = maintenance::backup(c, target, busy.callback());
     if (out.ok) msg::info(this, QStringLiteral("数据库备份成功！"));
     else msg::info(this, failure(QStringLiteral("数据库备份失败！"), out.reason));
     accept();
@@ -168,7 +207,8 @@ void TFhuifu1::restore()
     c.close();
     // A file that is no sound database of this program is refused with the database untouched;
     // the database replaced is kept in the backup folder first.
-    const auto out = maintenance::restore(c, source, backupFolder());
+    Busy busy(this, QStringLiteral("正在恢复数据库……"));
+    const auto out = maintenance::restore(c, source, backupFolder(), nullptr, busy.callback());
     if (!out.ok) {
         msg::info(this, failure(QStringLiteral("数据库恢复失败！"), out.reason));
         return;
@@ -259,5 +299,77 @@ void TFqingkong1::clear()
     if (!groups.empty())
         for (Dataset *ds : DM1->datasets()) ds->close(); // they held rows that are gone
     msg::info(this, QStringLiteral("数据清除完毕！"));
+    accept();
+}
+
+// ---- moving the file onto a server ----
+
+TFqianyi1::TFqianyi1(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fqianyi1"));
+    setWindowTitle(QStringLiteral("数据移入服务器（请先关闭其他窗口）"));
+    Edit1 = new QLineEdit(DM1 && !DM1->ADOC1.isServer() ? DM1->ADOC1.path() : TDM1::databasePath(), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("数据库文件"));
+    SpeedButton1 = browseButton(this, QStringLiteral("打开数据库文件"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setAccessibleName(QStringLiteral("服务器连接"));
+    Edit2->setPlaceholderText(QStringLiteral("host=服务器地址 dbname=数据库 user=用户 password=密码"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("移入"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("取消"));
+    auto *g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("数据库文件"), this), 0, 0, 1, 3);
+    g->addWidget(Edit1, 1, 0, 1, 2);
+    g->addWidget(SpeedButton1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("服务器连接（须是新建的空数据库）"), this), 2, 0, 1, 3);
+    g->addWidget(Edit2, 3, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    g->addLayout(buttons, 4, 0, 1, 3);
+    setMinimumWidth(520);
+    keys::installDialogKeys(this, Edit2, BitBtn1, BitBtn2); // Enter in the connection box: "移入"
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFqianyi1::browse);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFqianyi1::migrate);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFqianyi1::browse()
+{
+    const QString name = chooseFile(this, QStringLiteral("打开数据库文件"), QFileInfo(Edit1->text()).absolutePath(),
+                                    QStringLiteral("数据库文件（*.mdb）(*.mdb);;所有文件 (*)"), false);
+    if (!name.isEmpty()) Edit1->setText(name);
+}
+
+void TFqianyi1::migrate()
+{
+    const QString file = Edit1->text().trimmed();
+    const QString server = Edit2->text().trimmed();
+    if (file.isEmpty()) {
+        msg::info(this, QStringLiteral("数据库文件不可为空！"));
+        Edit1->setFocus();
+        return;
+    }
+    if (server.isEmpty()) {
+        msg::info(this, QStringLiteral("服务器连接不可为空！"));
+        Edit2->setFocus();
+        return;
+    }
+    if (!msg::confirm(this, QStringLiteral("确定要把数据库文件移入服务器吗？"))) return;
+    maintenance::MigrationOutcome out;
+    {
+        Busy busy(this, QStringLiteral("正在移入数据……"), 1000);
+        out = maintenance::migrateFileToServer(file, server, [&](qint64 done, qint64 total) {
+            return busy.keepGoing(total > 0 ? int(done * 1000 / total) : 0);
+        });
+    }
+    if (!out.ok) {
+        msg::info(this, failure(QStringLiteral("数据移入失败！"), out.reason));
+        return;
+    }
+    msg::info(this, QStringLiteral("数据移入成功！\n共 %1 行，%2 个表的行数与 %3 项金额合计核对一致。")
+                        .arg(out.rows).arg(out.tables.size()).arg(out.sums));
     accept();
 }

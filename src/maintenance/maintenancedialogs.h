@@ -1,6 +1,7 @@
 #pragma once
 // The four dialogs of the menu "系统" that work on the database file as a whole: backup
-// "TFbeifen1", restore "TFhuifu1", compaction "TFyasuo1" and clearing "TFqingkong1".
+// "TFbeifen1", restore "TFhuifu1", compaction "TFyasuo1" and clearing "TFqingkong1"; and moving
+// the database file onto a database server, "TFqianyi1".
 #include <QDialog>
 
 class QCheckBox;
@@ -53,5 +54,20 @@ public:
     explicit TFqingkong1(QWidget *parent = nullptr);
     void clear(); // "清除"
     QCheckBox *CB1, *CB0, *CB2, *CB3, *CB4, *CB5;
+    QPushButton *BitBtn1, *BitBtn2;
+};
+
+// Moves a database file onto an empty database server database, one way: the file (the one
+// beside the program unless another is chosen) and the server's connection string, a progress
+// window with "取消", and the outcome with the tables' row counts and sums compared.
+class TFqianyi1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFqianyi1(QWidget *parent = nullptr);
+    void migrate(); // "移入"
+    void browse();
+    QLineEdit *Edit1; // the database file
+    QLineEdit *Edit2; // the server's connection string
+    QToolButton *SpeedButton1;
     QPushButton *BitBtn1, *BitBtn2;
 };

@@ -9,5 +9,6 @@ void registerMaintenanceScreens()
     screens::addDialog<TFhuifu1>();
     screens::addDialog<TFyasuo1>();
     screens::addDialog<TFqingkong1>();
+    screens::addDialog<TFqianyi1>();
     screens::addDialog<TFdr1>();
 }

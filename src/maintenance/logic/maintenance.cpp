@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVersionNumber>
 #include <algorithm>
+#include <cstdio>
 
 namespace maintenance {
 
@@ -21,17 +25,192 @@ QString withBakExtension(const QString &name)
 
 QString backupFolder(const QString &programDir) { return QDir(programDir).filePath(QStringLiteral("数据备份库")); }
 
-Outcome backup(Connection &c, const QString &dest)
+QString cancelledText() { return QStringLiteral("已取消"); }
+
+BackupKind backupKind(const QString &path)
 {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return BackupKind::Other;
+    const QByteArray head = f.read(16);
+    if (head == QByteArray("SQLite format 3\0", 16)) return BackupKind::File;
+    if (head.startsWith("PGDMP")) return BackupKind::Server;
+    return BackupKind::Other;
+}
+
+namespace {
+// ---- the database server's own programs ----
+
+// The newest version's program under /usr/lib/postgresql (a dump needs a program at least as
+// new as the server), else the one on PATH.
+QString serverProgram(const QString &name)
+{
+    QDir base(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) {
+        return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
+    });
+    for (const QString &v : versions) {
+        const QFileInfo exe(base.filePath(v + QStringLiteral("/bin/") + name));
+        if (exe.isExecutable()) return exe.absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+struct Run {
+    bool ok = false;
+    QString why;
+    QByteArray out;
+};
+
+// Runs one of the server's programs with the connection's settings in its environment, asking
+// keepGoing every tenth of a second; cancelled, the program is stopped.
+Run runServerProgram(const QString &name, const QStringList &args, const QString &conninfo, const KeepGoing &keepGoing)
+{
+    const QString exe = serverProgram(name);
+    if (exe.isEmpty()) return {false, QStringLiteral("找不到数据库服务器的程序 ") + name, {}};
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &kv : db::serverToolEnvironment(conninfo)) {
+        const qsizetype eq = kv.indexOf(u'=');
+        env.insert(kv.left(eq), kv.mid(eq + 1));
+    }
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(exe, args);
+    if (!p.waitForStarted()) return {false, QStringLiteral("无法启动 ") + exe, {}};
+    while (!p.waitForFinished(100)) {
+        if (p.state() == QProcess::NotRunning) break;
+        if (keepGoing && !keepGoing()) {
+            p.kill();
+            p.waitForFinished();
+            return {false, cancelledText(), {}};
+        }
+    }
+    Run r;
+    r.out = p.readAllStandardOutput();
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!r.ok) {
+        r.why = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        if (r.why.isEmpty()) r.why = name + QStringLiteral(" 异常结束");
+    }
+    return r;
+}
+
+// The marks of a server archive: the program's id and the schema version it was made at. An
+// archive that cannot be read, or holds no marks, is refused.
+struct Marks {
+    qint64 applicationId = 0;
+    int version = 0;
+};
+
+Outcome readMarks(const QString &archive, const QString &conninfo, Marks *m, const KeepGoing &keepGoing)
+{
+    const Run r = runServerProgram(QStringLiteral("pg_restore"),
+                                   {QStringLiteral("--data-only"), QStringLiteral("--table=cs_meta"), QStringLiteral("--file=-"), archive},
+                                   conninfo, keepGoing);
+    if (!r.ok) return Outcome::failed(r.why == cancelledText() ? r.why : QStringLiteral("不是本软件的数据库备份文件"));
+    for (const QByteArray &line : r.out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() != 2) continue;
+        if (f[0] == "application_id") m->applicationId = f[1].toLongLong();
+        if (f[0] == "user_version") m->version = f[1].toInt();
+    }
+    if (m->applicationId == 0 && m->version == 0) return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
+    return Outcome::done();
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+Outcome serverBackup(Connection &c, const QString &dest, const KeepGoing &keepGoing)
+{
+    const QFileInfo target(dest);
+    if (target.fileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir())
+        return Outcome::failed(QStringLiteral("文件夹不存在"));
+    if (target.isDir()) return Outcome::failed(QStringLiteral("目标是一个文件夹"));
+    // Written beside the target and read back before it replaces a backup of that name.
+    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(part);
+    const Run r = runServerProgram(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part},
+                                   c.path(), keepGoing);
+    Marks m;
+    Outcome checked = r.ok ? readMarks(part, c.path(), &m, keepGoing) : Outcome::failed(r.why);
+    if (checked.ok && !renameOver(part, target.absoluteFilePath())) checked = Outcome::failed(QStringLiteral("无法写入备份文件"));
+    if (!checked.ok) QFile::remove(part);
+    return checked;
+}
+
+// The database name the restore program connects to (the rest of the settings are in its environment).
+QString databaseOf(const QString &conninfo)
+{
+    QString user;
+    for (const QString &kv : db::serverToolEnvironment(conninfo)) {
+        if (kv.startsWith(QLatin1String("PGDATABASE="))) return kv.mid(11);
+        if (kv.startsWith(QLatin1String("PGUSER="))) user = kv.mid(7);
+    }
+    return user.isEmpty() ? qEnvironmentVariable("PGDATABASE", qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"))) : user;
+}
+
+Outcome serverRestore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy,
+                      const KeepGoing &keepGoing)
+{
+    if (!QFileInfo(source).isFile()) return Outcome::failed(QStringLiteral("文件不存在"));
+    switch (backupKind(source)) {
+    case BackupKind::File:
+        return Outcome::failed(QStringLiteral("这是单机数据库文件的备份，不能恢复到数据库服务器上"));
+    case BackupKind::Other: return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
+    case BackupKind::Server: break;
+    }
+    Marks m;
+    if (Outcome o = readMarks(source, c.path(), &m, keepGoing); !o.ok) return o;
+    if (m.applicationId != schema::ApplicationId) return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
+    if (m.version > schema::Version) return Outcome::failed(Connection::newerVersionText());
+    if (m.version < schema::Version) return Outcome::failed(QStringLiteral("该备份由较旧版本的软件建立，不能恢复到数据库服务器上"));
+
+    // The data about to be replaced is kept first; without that copy nothing is replaced.
+    QDir().mkpath(safetyFolder);
+    const QString keep = QDir(safetyFolder).filePath(
+        QStringLiteral("QTX") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+        + QStringLiteral("恢复前.bak"));
+    if (Outcome o = serverBackup(c, keep, keepGoing); !o.ok)
+        return o.reason == cancelledText() ? o : Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + o.reason);
+    if (safetyCopy) *safetyCopy = keep;
+
+    const QString conninfo = c.path();
+    c.close();
+    // One transaction: every object of the database dropped and made again from the archive,
+    // or, on an error or a cancel, nothing.
+    const Run r = runServerProgram(QStringLiteral("pg_restore"),
+                                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                                    QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                    QStringLiteral("--dbname=") + databaseOf(conninfo), source},
+                                   conninfo, keepGoing);
+    QString why;
+    const bool reopened = c.open(conninfo, &why, false);
+    if (!r.ok) return Outcome::failed(r.why);
+    if (!reopened) return Outcome::failed(why);
+    return Outcome::done();
+}
+} // namespace
+
+Outcome backup(Connection &c, const QString &dest, const KeepGoing &keepGoing)
+{
+    if (c.isServer()) return serverBackup(c, dest, keepGoing);
     QString why;
     if (!db::backupTo(c, dest, &why)) return Outcome::failed(why);
     return Outcome::done();
 }
 
-Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy)
+Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy,
+                const KeepGoing &keepGoing)
 {
+    if (c.isServer()) return serverRestore(c, source, safetyFolder, safetyCopy, keepGoing);
     const QString dbPath = c.path();
     if (!QFileInfo(source).isFile()) return Outcome::failed(QStringLiteral("文件不存在"));
+    if (backupKind(source) == BackupKind::Server)
+        return Outcome::failed(QStringLiteral("这是数据库服务器的备份，不能恢复到单机数据库文件"));
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(dbPath).canonicalFilePath())
         return Outcome::failed(QStringLiteral("不能用数据库文件本身恢复"));
 
@@ -68,6 +247,14 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
 
 Outcome compact(Connection &c)
 {
+    if (c.isServer()) {
+        try {
+            c.exec(QStringLiteral("VACUUM ANALYZE"));
+        } catch (const DbError &e) {
+            return Outcome::failed(e.text());
+        }
+        return Outcome::done();
+    }
     const QString dbPath = c.path();
     const QString tmp = dbPath + QStringLiteral(".tmp");
     auto discard = [&] {

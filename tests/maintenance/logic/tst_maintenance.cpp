@@ -1,6 +1,8 @@
-// The database file as a whole: a backup holds what was committed, write-ahead log included; a
-// restore refuses what is no sound database of this program and keeps what it replaces; a
-// compaction killed at any moment leaves a whole database; clearing empties its groups or none.
+// The database as a whole: a backup holds what was committed, write-ahead log included; a
+// restore refuses what is no sound database of this program (or a backup of the other engine)
+// and keeps what it replaces; a compaction killed at any moment leaves a whole database;
+// clearing empties its groups or none. On a server (CS_TEST_DATABASE) the same through the
+// server's dump and restore programs; a cancelled restore there changes nothing.
 #include "dbtestsupport.h"
 #include "maintenance.h"
 #include "maintenance_db.h"
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void restoreRefuses_data();
     void restoreRefuses();
     void restoreReplacesEverythingAndKeepsACopy();
+    void restoreCancelledChangesNothing();
     void compactionKeepsData();
     void compactionKilledMidwayLeavesAWholeDatabase();
     void clearing_data();
@@ -84,6 +87,7 @@ void TestMaintenance::backupNames()
 
 void TestMaintenance::backupHoldsRowsStillInTheLog()
 {
+    if (!serverForTests().isEmpty()) QSKIP("the write-ahead log is the file's");
     TempDb db;
     Connection &c = db.conn();
     c.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
@@ -127,6 +131,7 @@ void TestMaintenance::restoreRefuses_data()
     QTest::newRow("truncated database") << "truncated";
     QTest::newRow("another program's database") << "foreign";
     QTest::newRow("missing file") << "missing";
+    QTest::newRow("a backup of the other engine") << "other engine";
 }
 
 void TestMaintenance::restoreRefuses()
@@ -144,13 +149,24 @@ void TestMaintenance::restoreRefuses()
         QVERIFY(maintenance::backup(c, source).ok);
         QFile f(source);
         QVERIFY(f.resize(f.size() / 2));
+    } else if (kind == u"foreign" && c.isServer()) {
+        c.exec(QStringLiteral("PRAGMA application_id = 0"));
+        QVERIFY(maintenance::backup(c, source).ok);
+        c.exec(QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId));
     } else if (kind == u"foreign") {
         QVERIFY(maintenance::backup(c, source).ok);
         Connection other;
         QVERIFY(other.open(source));
         other.exec(QStringLiteral("PRAGMA application_id=0"));
+    } else if (kind == u"other engine" && c.isServer()) {
+        QVERIFY(createDatabase(source));
+    } else if (kind == u"other engine") {
+        QFile f(source); // the server's archive format, by its first bytes
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PGDMP").append(4000, '\1'));
     }
-    const QByteArray before = [&] {
+    const QMap<QString, int> rows = rowCounts(c);
+    const QByteArray before = c.isServer() ? QByteArray() : [&] {
         c.close();
         QFile f(db.path());
         f.open(QIODevice::ReadOnly);
@@ -159,7 +175,10 @@ void TestMaintenance::restoreRefuses()
     const auto out = maintenance::restore(c, source, db.dir() + QStringLiteral("/数据备份库"));
     QVERIFY(!out.ok);
     QVERIFY(!out.reason.isEmpty());
+    if (kind == u"other engine") QVERIFY2(out.reason.contains(QStringLiteral("不能恢复到")), qPrintable(out.reason));
     QCOMPARE(tableRows(c, QStringLiteral("sp")), 2000);
+    QCOMPARE(rowCounts(c), rows);
+    if (c.isServer()) return;
     c.close();
     QFile f(db.path());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -189,13 +208,41 @@ void TestMaintenance::restoreReplacesEverythingAndKeepsACopy()
     QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM yhsz WHERE yhmc='张三'")), 1);
     QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM quanxian WHERE yh='张三'")), 1);
     QCOMPARE(tableRows(c, QStringLiteral("sp")), 3);
-    // What was replaced is kept whole beside the backups.
+    // What was replaced is kept whole beside the backups: restored, it gives back what it held.
     QVERIFY(safety.startsWith(db.dir() + QStringLiteral("/数据备份库/")));
-    QVERIFY(db::isSoundDatabase(safety));
-    Connection kept;
-    QVERIFY(kept.open(safety));
-    QCOMPARE(rowCounts(kept), replaced);
-    QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
+    QCOMPARE(maintenance::backupKind(safety), c.isServer() ? maintenance::BackupKind::Server : maintenance::BackupKind::File);
+    if (!c.isServer()) {
+        QVERIFY(db::isSoundDatabase(safety));
+        QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
+    }
+    const auto back = maintenance::restore(c, safety, db.dir() + QStringLiteral("/数据备份库"));
+    QVERIFY2(back.ok, qPrintable(back.reason));
+    QCOMPARE(rowCounts(c), replaced);
+    QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sp WHERE txm LIKE 'NEW%'")), 5);
+}
+
+void TestMaintenance::restoreCancelledChangesNothing()
+{
+    if (serverForTests().isEmpty()) QSKIP("a restore of the file is one rename, nothing to cancel");
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 20000);
+    const QString backup = db.dir() + QStringLiteral("/backup.bak");
+    QVERIFY(maintenance::backup(c, backup).ok);
+    c.exec(QStringLiteral("DELETE FROM sp WHERE id % 2 = 0"));
+    const QMap<QString, int> before = rowCounts(c);
+    // Cancelled while the restore program runs (the connection is closed only then).
+    bool askedDuringRestore = false;
+    const auto out = maintenance::restore(c, backup, db.dir() + QStringLiteral("/数据备份库"), nullptr, [&] {
+        if (c.isOpen()) return true;
+        askedDuringRestore = true;
+        return false;
+    });
+    QVERIFY(askedDuringRestore);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.reason, maintenance::cancelledText());
+    QVERIFY(c.isOpen());
+    QCOMPARE(rowCounts(c), before);
 }
 
 void TestMaintenance::compactionKeepsData()
@@ -209,6 +256,12 @@ void TestMaintenance::compactionKeepsData()
     const auto out = maintenance::compact(c);
     QVERIFY2(out.ok, qPrintable(out.reason));
     QVERIFY(c.isOpen());
+    if (c.isServer()) {
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM pg_stat_user_tables WHERE relname = 'sp' "
+                                         "AND last_vacuum IS NOT NULL AND last_analyze IS NOT NULL")), 1);
+        QCOMPARE(tableRows(c, QStringLiteral("sp")), 2000);
+        return;
+    }
     c.close();
     QVERIFY(QFileInfo(db.path()).size() < before / 2);
     QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".tmp")));
@@ -219,6 +272,7 @@ void TestMaintenance::compactionKeepsData()
 
 void TestMaintenance::compactionKilledMidwayLeavesAWholeDatabase()
 {
+    if (!serverForTests().isEmpty()) QSKIP("the server's compaction changes no file");
     TempDb db;
     Connection &c = db.conn();
     goodsRows(c, 30000);
