@@ -5,10 +5,13 @@
 #include "pictures.h"
 #include <QApplication>
 #include "registerall.h"
+#include "serversetting.h"
 #include "tdl1.h"
 #include "tmain1.h"
 #include "tqd1.h"
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
@@ -20,7 +23,7 @@ QString refusalText(Connection::OpenFault fault, const QString &path, const QStr
     if (Connection::isConnectionString(path)) {
         // A database on a server: which server, and why, in place of the file's messages.
         if (fault == F::Unreachable)
-            return why + QStringLiteral("\n请检查服务器是否开启、网络是否连通，以及连接设置（--database 或 CS_DATABASE）是否正确。");
+            return why + QStringLiteral("\n请检查服务器是否开启、网络是否连通，以及连接设置（登录窗口的“连接服务器…”、--database 或 CS_DATABASE）是否正确。");
         return QStringLiteral("无法使用") + Connection::serverName(path) + QStringLiteral("。")
             + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
     }
@@ -61,7 +64,27 @@ QString databaseSetting(const QStringList &arguments)
         if (arguments[i] == QLatin1String("--database") && i + 1 < arguments.size()) return arguments[i + 1];
         if (arguments[i].startsWith(QLatin1String("--database="))) return arguments[i].mid(11);
     }
-    return qEnvironmentVariable("CS_DATABASE");
+    const QString environment = qEnvironmentVariable("CS_DATABASE");
+    if (!environment.isEmpty()) return environment;
+    return savedDatabaseSetting();
+}
+
+namespace {
+// The installed program working on a server: its data folder with the backup folder and the
+// import templates, but no database file.
+bool prepareServerDataFolder()
+{
+    const QString share = TDM1::sharedFolder();
+    if (share.isEmpty()) return true;
+    const QDir data(TDM1::dataFolder());
+    if (!data.mkpath(QStringLiteral("数据备份库")) || !data.mkpath(QStringLiteral("数据导入模版"))) return false;
+    const QDir templates(QDir(share).filePath(QStringLiteral("数据导入模版")));
+    for (const QString &f : templates.entryList(QDir::Files)) {
+        const QString target = data.filePath(QStringLiteral("数据导入模版/") + f);
+        if (!QFileInfo::exists(target)) QFile::copy(templates.filePath(f), target);
+    }
+    return true;
+}
 }
 
 TDM1 *openDataModule(const QString &path)
@@ -69,20 +92,36 @@ TDM1 *openDataModule(const QString &path)
     auto *dm = new TDM1();
     DM1 = dm;
     QString why;
-    // An installed program makes its data folder and a new database on its first start.
-    if (!TDM1::prepareDataFolder(&why)) {
-        msg::error(nullptr, why);
+    auto fail = [&](const QString &text) -> TDM1 * {
+        msg::error(nullptr, text);
         delete dm;
         DM1 = nullptr;
         return nullptr;
+    };
+    QString database = path;
+    for (;;) {
+        const bool server = Connection::isConnectionString(database);
+        // An installed program makes its data folder and, unless it works on a server, a new
+        // database on its first start.
+        if (!server && !TDM1::prepareDataFolder(&why)) return fail(why);
+        if (server && !prepareServerDataFolder()) return fail(QStringLiteral("无法建立数据文件夹：") + TDM1::dataFolder());
+        if (dm->openDatabase(database, &why, true)) return dm;
+        const QString text = refusalText(dm->openFault(), database, why);
+        if (dm->openFault() != Connection::OpenFault::Unreachable) return fail(text);
+        // A server that cannot be reached: the setting can be corrected here and tried again.
+        if (!msg::yesNo(nullptr, text + QStringLiteral("\n\n现在更改服务器连接设置吗？"))) {
+            delete dm;
+            DM1 = nullptr;
+            return nullptr;
+        }
+        TFlianjie1 d(database);
+        if (d.exec() != QDialog::Accepted) {
+            delete dm;
+            DM1 = nullptr;
+            return nullptr;
+        }
+        database = d.setting().isEmpty() ? TDM1::databasePath() : d.setting();
     }
-    if (!dm->openDatabase(path, &why, true)) {
-        msg::error(nullptr, refusalText(dm->openFault(), path, why));
-        delete dm;
-        DM1 = nullptr;
-        return nullptr;
-    }
-    return dm;
 }
 
 int run(int argc, char **argv)

@@ -3,9 +3,13 @@
 #include "dm1.h"
 #include "guard.h"
 #include "keys.h"
+#include "messages.h"
 #include "password.h"
 #include "pictures.h"
 #include "schema.h"
+#include "serversetting.h"
+#include "startup.h"
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,8 +37,11 @@ TFdl1::TFdl1(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindow
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton2 = new QPushButton(QStringLiteral("取消"), this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton3 = new QPushButton(QStringLiteral("连接服务器…"), this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     SpeedButton1->setAutoDefault(false);
     SpeedButton2->setAutoDefault(false);
+    SpeedButton3->setAutoDefault(false);
 
     auto *g = new QGridLayout(this);
     g->addWidget(pic, 0, 0, 1, 3);
@@ -45,6 +52,7 @@ TFdl1::TFdl1(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindow
     g->addWidget(Edit1, 3, 1, 1, 2);
     g->addWidget(SpeedButton1, 4, 1);
     g->addWidget(SpeedButton2, 4, 2);
+    g->addWidget(SpeedButton3, 5, 1, 1, 2);
     g->setSizeConstraint(QLayout::SetFixedSize);
 
     keys::installDialogKeys(this, Edit1, SpeedButton1); // Esc: keyPressEvent presses "取消"
@@ -53,12 +61,22 @@ TFdl1::TFdl1(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindow
         m_cancelled = true;
         QDialog::reject();
     });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { guarded([this] { connectServer(); }); });
 }
 
 void TFdl1::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     Edit1->clear();
+    loadOperators();
+    if (!app::automationLog().isEmpty()) {
+        app::automationNote(QStringLiteral("login|") + windowTitle() + u'|' + ComboBox1->itemText(0));
+        QTimer::singleShot(0, SpeedButton2, &QPushButton::click);
+    }
+}
+
+void TFdl1::loadOperators()
+{
     ComboBox1->clear();
     guarded([this] {
         Dataset *q = DM1->AQyhsz1;
@@ -68,10 +86,29 @@ void TFdl1::showEvent(QShowEvent *e)
     });
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setFocus();
-    if (!app::automationLog().isEmpty()) {
-        app::automationNote(QStringLiteral("login|") + windowTitle() + u'|' + ComboBox1->itemText(0));
-        QTimer::singleShot(0, SpeedButton2, &QPushButton::click);
+}
+
+void TFdl1::connectServer()
+{
+    Connection &c = DM1->ADOC1;
+    const QString before = c.path();
+    TFlianjie1 d(c.isServer() ? before : app::savedDatabaseSetting(), this);
+    if (d.exec() != QDialog::Accepted) return;
+    const QString target = d.setting().isEmpty() ? TDM1::databasePath() : d.setting();
+    if (target != before) {
+        QString why;
+        // Back to the file: an installed program makes it on the way, as on its first start.
+        if (d.setting().isEmpty() && !TDM1::prepareDataFolder(&why)) {
+            msg::error(this, why);
+            return;
+        }
+        if (!DM1->openDatabase(target, &why, true)) {
+            msg::error(this, app::refusalText(DM1->openFault(), target, why));
+            DM1->openDatabase(before, nullptr, true);
+        }
     }
+    Edit1->clear();
+    loadOperators();
 }
 
 void TFdl1::ok()
@@ -118,4 +155,90 @@ void TFdl1::keyPressEvent(QKeyEvent *e)
     }
     if (e->key() == Qt::Key_F4 && (e->modifiers() & Qt::AltModifier)) return;
     QDialog::keyPressEvent(e);
+}
+
+// ---- the database server of this computer ----
+
+TFlianjie1::TFlianjie1(const QString &connectionString, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Flianjie1"));
+    setWindowTitle(QStringLiteral("连接服务器"));
+    const app::ServerFields f = app::fieldsOf(connectionString);
+    auto *g = new QGridLayout(this);
+    int row = 0;
+    auto box = [&](const char *name, const QString &caption, const QString &value, const QString &hint = {}) {
+        auto *e = new QLineEdit(value, this);
+        e->setObjectName(QLatin1String(name));
+        e->setAccessibleName(caption);
+        e->setPlaceholderText(hint);
+        g->addWidget(new QLabel(caption, this), row, 0);
+        g->addWidget(e, row++, 1, 1, 3);
+        return e;
+    };
+    host = box("host", QStringLiteral("服务器地址"), f.host, QStringLiteral("如 192.168.1.10"));
+    port = box("port", QStringLiteral("端口"), f.port, QStringLiteral("5432"));
+    dbname = box("dbname", QStringLiteral("数据库"), f.dbname, QStringLiteral("如 shop"));
+    user = box("user", QStringLiteral("用户"), f.user);
+    password = box("password", QStringLiteral("密码"), f.password);
+    password->setEchoMode(QLineEdit::Password);
+    Label1 = new QLabel(QStringLiteral("服务器地址留空则使用本机的数据库文件。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setMinimumHeight(48);
+    g->addWidget(Label1, row++, 0, 1, 4);
+    BitBtn3 = new QPushButton(QStringLiteral("测试"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {BitBtn3, BitBtn1, BitBtn2}) b->setAutoDefault(false);
+    g->addWidget(BitBtn3, row, 1);
+    g->addWidget(BitBtn1, row, 2);
+    g->addWidget(BitBtn2, row, 3);
+    g->setColumnStretch(1, 1);
+    setMinimumWidth(420);
+    keys::installDialogKeys(this, password, BitBtn1, BitBtn2);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { test(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TFlianjie1::save);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TFlianjie1::typed() const
+{
+    return app::connectionString({host->text(), port->text(), dbname->text(), user->text(), password->text()});
+}
+
+bool TFlianjie1::test()
+{
+    if (host->text().trimmed().isEmpty()) {
+        Label1->setText(QStringLiteral("请填写服务器地址。"));
+        host->setFocus();
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const app::ServerTest t = app::testServer(typed());
+    QApplication::restoreOverrideCursor();
+    Label1->setText(t.text);
+    return t.usable;
+}
+
+void TFlianjie1::save()
+{
+    QString setting;
+    if (host->text().trimmed().isEmpty()) {
+        if (!msg::confirm(this, QStringLiteral("不使用服务器，改用本机的数据库文件吗？"))) return;
+    } else {
+        if (!test()) {
+            msg::info(this, QStringLiteral("无法使用该服务器：\n") + Label1->text());
+            return;
+        }
+        setting = typed();
+    }
+    if (!app::saveDatabaseSetting(setting)) {
+        msg::info(this, QStringLiteral("无法保存连接设置：") + app::settingFile());
+        return;
+    }
+    m_setting = setting;
+    accept();
 }

@@ -2,8 +2,30 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// "连接服务器": the database server this computer works on, in plain boxes (server address,
+// port, database, user, password). "测试" tries it; "保存" tries it and, when it is this
+// program's database or an empty one, saves it for this computer (see serversetting.h). A
+// "保存" with no server address goes back to the database file beside the program.
+class TFlianjie1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFlianjie1(const QString &connectionString, QWidget *parent = nullptr);
+    bool test(); // "测试": the outcome shown in Label1; true when the database can be used
+    void save(); // "保存"
+    // The connection string saved (empty: the file beside the program), once accepted.
+    QString setting() const { return m_setting; }
+    QLineEdit *host, *port, *dbname, *user, *password;
+    QLabel *Label1;
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
+
+private:
+    QString typed() const;
+    QString m_setting;
+};
 
 // The login dialog: operator name from the list, password checked against its stored hash.
 class TFdl1 : public QDialog {
@@ -19,8 +41,11 @@ protected:
 
 private:
     void ok();
+    void loadOperators();
+    // "连接服务器…": the connection dialog; a new setting saved, the program works on that database.
+    void connectServer();
     QComboBox *ComboBox1;
     QLineEdit *Edit1;
-    QPushButton *SpeedButton1, *SpeedButton2;
+    QPushButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
     bool m_cancelled = false;
 };

@@ -1,5 +1,6 @@
 #include "maintenance_db.h"
 #include "connection.h"
+#include "pgengine.h"
 #include "schema.h"
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,30 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     QFile::remove(dbPath + QStringLiteral("-shm"));
     if (!syncFile(replacement)) return fail(error, QStringLiteral("无法写入磁盘"));
     return renameOver(replacement, dbPath, error);
+}
+
+ServerLook lookAtServer(const QString &connectionString, QString *error)
+{
+    pgengine::Session s;
+    if (!s.connect(connectionString, error)) return ServerLook::Unreachable;
+    auto first = [&](const char *sql, qint64 *out) {
+        PGresult *r = PQexec(s.conn(), sql);
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+        *out = ok && !PQgetisnull(r, 0, 0) ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : -1;
+        PQclear(r);
+        return ok;
+    };
+    qint64 tables = 0, marks = 0, id = 0, version = 0;
+    if (!first("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()", &tables))
+        return ServerLook::NotOurs;
+    if (tables == 0) return ServerLook::Empty;
+    if (!first("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = 'cs_meta'", &marks)
+        || marks != 1 || !first("SELECT v FROM cs_meta WHERE k = 'application_id'", &id) || id != schema::ApplicationId)
+        return ServerLook::NotOurs;
+    if (!first("SELECT v FROM cs_meta WHERE k = 'user_version'", &version)) return ServerLook::NotOurs;
+    if (version > schema::Version) return ServerLook::Newer;
+    if (version < schema::Version) return ServerLook::Older;
+    return ServerLook::Ours;
 }
 
 QStringList serverToolEnvironment(const QString &connectionString)

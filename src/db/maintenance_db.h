@@ -35,4 +35,10 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
 // shows on a command line. Empty when the text is no connection string.
 QStringList serverToolEnvironment(const QString &connectionString);
 
+// What a server database holds, looked at without changing anything (opening a connection makes
+// the tables in an empty database; this does not).
+enum class ServerLook { Unreachable, Empty, Ours, NotOurs, Newer, Older };
+// *error: why it cannot be reached (the server named), when it cannot.
+ServerLook lookAtServer(const QString &connectionString, QString *error = nullptr);
+
 } // namespace db

@@ -3,6 +3,7 @@
 // an older database of this program is brought up to date.
 #include "dm1.h"
 #include "schema.h"
+#include "serversetting.h"
 #include "startup.h"
 #include "testsupport.h"
 #include <QDir>
@@ -113,27 +114,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("saved"); // by the login dialog's "连接服务器…"
         QTest::addColumn<QString>("expected");
         const QString server = QStringLiteral("host=10.0.0.5 dbname=shop user=till1");
         const QString other = QStringLiteral("host=10.0.0.9 dbname=shop user=till2");
-        QTest::newRow("nothing: the file") << QStringList{"counterstar"} << QString() << QString();
-        QTest::newRow("environment") << QStringList{"counterstar"} << server << server;
-        QTest::newRow("option") << QStringList{"counterstar", "--database", server} << QString() << server;
-        QTest::newRow("option with =") << QStringList{"counterstar", "--database=" + server} << QString() << server;
-        QTest::newRow("the option wins") << QStringList{"counterstar", "--database", server} << other << server;
-        QTest::newRow("option without its value") << QStringList{"counterstar", "--database"} << other << other;
+        const QString saved = QStringLiteral("host=10.0.0.7 dbname=shop user=till3");
+        QTest::newRow("nothing: the file") << QStringList{"counterstar"} << QString() << QString() << QString();
+        QTest::newRow("environment") << QStringList{"counterstar"} << server << QString() << server;
+        QTest::newRow("option") << QStringList{"counterstar", "--database", server} << QString() << QString() << server;
+        QTest::newRow("option with =") << QStringList{"counterstar", "--database=" + server} << QString() << QString() << server;
+        QTest::newRow("the option wins") << QStringList{"counterstar", "--database", server} << other << saved << server;
+        QTest::newRow("option without its value") << QStringList{"counterstar", "--database"} << other << QString() << other;
+        QTest::newRow("saved setting") << QStringList{"counterstar"} << QString() << saved << saved;
+        QTest::newRow("the environment wins over the saved") << QStringList{"counterstar"} << other << saved << other;
     }
     void databaseSetting()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, environment);
+        QFETCH(QString, saved);
         QFETCH(QString, expected);
-        const QByteArray saved = qgetenv("CS_DATABASE");
+        QTemporaryDir dir;
+        app::setSettingFile(dir.filePath(QStringLiteral("连接设置.ini")));
+        QVERIFY(app::saveDatabaseSetting(saved));
+        const QByteArray kept = qgetenv("CS_DATABASE");
         if (environment.isEmpty()) qunsetenv("CS_DATABASE");
         else qputenv("CS_DATABASE", environment.toUtf8());
         const QString got = app::databaseSetting(arguments);
-        if (saved.isNull()) qunsetenv("CS_DATABASE");
-        else qputenv("CS_DATABASE", saved);
+        if (kept.isNull()) qunsetenv("CS_DATABASE");
+        else qputenv("CS_DATABASE", kept);
+        app::setSettingFile({});
         QCOMPARE(got, expected);
     }
 
