@@ -40,6 +40,29 @@ data="$home/.local/share/朗森柜台星通用行业版"
 [ -s "$data/数据导入模版/商品资料.xls" ] || fail "templates not copied"
 [ ! -e "$r/bin/QTXData1.mdb" ] || fail "a database was made beside the installed program"
 
+# Pointed at a database server, the installed program makes no database file in its data folder:
+# a server that cannot be reached is named (the offer to correct the setting declined), and with
+# a test server (CS_TEST_DATABASE) the program reaches its login on a new database there.
+home2="$work/home2"
+data2="$home2/.local/share/朗森柜台星通用行业版"
+mkdir -p "$home2"
+HOME="$home2" XDG_DATA_HOME="$home2/.local/share" QT_QPA_PLATFORM=offscreen CS_AUTOMATION_LOG="$work/log2.txt" \
+  CS_DATABASE="host=/nonexistent-cs-folder dbname=shop connect_timeout=2" \
+  timeout 60 "$r/bin/counterstar" && fail "the installed program started without its server"
+grep -q '无法连接' "$work/log2.txt" || fail "unreachable server not named: $(cat "$work/log2.txt")"
+[ ! -e "$data2/QTXData1.mdb" ] || fail "a database file was made for a program pointed at a server"
+if [ -n "${CS_TEST_DATABASE:-}" ]; then
+  db="cs_install_$$"
+  psql_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)/psql
+  "$psql_bin" -q -d "$CS_TEST_DATABASE" -c "CREATE DATABASE $db" || fail "cannot make a database on the test server"
+  HOME="$home2" XDG_DATA_HOME="$home2/.local/share" QT_QPA_PLATFORM=offscreen CS_AUTOMATION_LOG="$work/log3.txt" \
+    CS_DATABASE="$CS_TEST_DATABASE dbname=$db" timeout 60 "$r/bin/counterstar" || fail "the installed program did not start on the server"
+  "$psql_bin" -q -d "$CS_TEST_DATABASE" -c "DROP DATABASE $db"
+  grep -q '^login|' "$work/log3.txt" || fail "no login on the server: $(cat "$work/log3.txt")"
+  [ ! -e "$data2/QTXData1.mdb" ] || fail "a database file was made for a program pointed at a server"
+  [ -d "$data2/数据备份库" ] || fail "no backup folder for a program pointed at a server"
+fi
+
 # The package and what it depends on.
 (cd "$work" && cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack"
 deb="$(ls "$work"/pkg/*.deb)"
