@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -171,6 +172,50 @@ private Q_SLOTS:
         }
     }
 
+    void moveFileOntoServer_data()
+    {
+        QTest::addColumn<QString>("file");   // "db": a database file of this program
+        QTest::addColumn<QString>("server"); // "test": a new database on the test server
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << "" << "host=x" << "数据库文件不可为空！";
+        QTest::newRow("no server") << "db" << "" << "服务器连接不可为空！";
+        QTest::newRow("a server that cannot be reached") << "db" << "host=/nonexistent-cs-folder dbname=shop" << "数据移入失败！";
+        QTest::newRow("into a new database on the server") << "db" << "test" << "数据移入成功！";
+    }
+    void moveFileOntoServer()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, server);
+        QFETCH(QString, message);
+        if (server == u"test" && serverForTests().isEmpty()) QSKIP("needs a database server (CS_TEST_DATABASE)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("QTXData1.mdb"));
+        QVERIFY(createDatabase(path));
+        {
+            Connection c;
+            QVERIFY(c.open(path));
+            seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        }
+        std::unique_ptr<TempDb> target;
+        if (server == u"test") {
+            target = std::make_unique<TempDb>();
+            server = target->path();
+        }
+        MessageRecorder rec;
+        TFqianyi1 d;
+        d.show();
+        d.Edit1->setText(file == u"db" ? path : QString());
+        d.Edit2->setText(server);
+        d.Edit2->setFocus();
+        QTest::keyClick(d.Edit2, Qt::Key_Return); // Enter in the connection box: "移入"
+        QCOMPARE(firstLine(rec.lastText()), message);
+        const bool moved = message == u"数据移入成功！";
+        if (!file.isEmpty() && !server.isEmpty())
+            QCOMPARE(rec.texts().constFirst(), QStringLiteral("确定要把数据库文件移入服务器吗？"));
+        QCOMPARE(d.isVisible(), !moved);
+        if (moved) QCOMPARE(text(target->conn(), QStringLiteral("SELECT ppgg FROM sp WHERE txm='6901'")), QStringLiteral("可乐"));
+    }
+
     // Pictures for looking at (set CS_SCREENSHOTS to a folder).
     void screenshots()
     {
@@ -197,6 +242,9 @@ private Q_SLOTS:
         d.setProperty("table", QStringLiteral("sp"));
         d.setProperty("templatePath", QString(QCoreApplication::applicationDirPath() + QStringLiteral("/数据导入模版/商品资料.xls")));
         shoot(d, "dr1");
+        TFqianyi1 m;
+        m.Edit2->setText(QStringLiteral("host=192.168.1.10 dbname=shop user=till1"));
+        shoot(m, "qianyi1");
     }
 };
 

@@ -74,8 +74,13 @@ ServerTest testServer(const QString &connectionString)
 {
     if (!Connection::isConnectionString(connectionString)) return {false, QStringLiteral("请填写服务器地址")};
     const QString server = Connection::serverName(connectionString);
+    // A server that does not answer is given up after a few seconds, not the system's minutes.
+    const bool uri = connectionString.contains(QLatin1String("://"));
+    const QString tried = uri || connectionString.contains(QLatin1String("connect_timeout"))
+        ? connectionString
+        : connectionString + QStringLiteral(" connect_timeout=5");
     QString why;
-    switch (db::lookAtServer(connectionString, &why)) {
+    switch (db::lookAtServer(tried, &why)) {
     case db::ServerLook::Unreachable: return {false, why};
     case db::ServerLook::Empty: return {true, QStringLiteral("连接成功：") + server + QStringLiteral("是空数据库，本软件将在其中建立数据表。")};
     case db::ServerLook::Ours: return {true, QStringLiteral("连接成功：") + server + QStringLiteral("。")};
