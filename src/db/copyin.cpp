@@ -70,6 +70,20 @@ qint64 ServerCopy::integer(const QString &sql)
     return v;
 }
 
+QStringList ServerCopy::texts(const QString &sql)
+{
+    PGresult *r = PQexec(m_s->conn(), sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw DbError(why);
+    }
+    QStringList out;
+    for (int i = 0; i < PQntuples(r); ++i) out << QString::fromUtf8(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return out;
+}
+
 qint64 ServerCopy::copyIn(const QString &table, const QStringList &columns, const std::function<bool(CopyRow &)> &next)
 {
     pg_conn *pg = m_s->conn();

@@ -42,6 +42,8 @@ public:
     void exec(const QString &sql);
     // The first column of the first row as an integer (0 when null); throws DbError.
     qint64 integer(const QString &sql);
+    // The first column of every row as text; throws DbError.
+    QStringList texts(const QString &sql);
     // Copies rows into the table's columns: next(row) fills one row and returns true, or returns
     // false when there are no more. Returns the rows copied; throws DbError, and then the
     // transaction can only be taken back.

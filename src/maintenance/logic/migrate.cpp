@@ -94,6 +94,15 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
             const QString name = QLatin1String(t.name);
             const QStringList cols = columnsOf(t);
             to.exec(QStringLiteral("DELETE FROM ") + name);
+            // The table's own indexes are made again after its rows are in: one sort each
+            // rather than an insertion per row.
+            const QStringList indexes = to.texts(QStringLiteral(
+                "SELECT indexdef FROM pg_catalog.pg_indexes i WHERE schemaname = current_schema() AND tablename = '%1' "
+                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conname = i.indexname)").arg(name));
+            for (const QString &ix : to.texts(QStringLiteral(
+                     "SELECT indexname FROM pg_catalog.pg_indexes i WHERE schemaname = current_schema() AND tablename = '%1' "
+                     "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conname = i.indexname)").arg(name)))
+                to.exec(QStringLiteral("DROP INDEX ") + ix);
             Statement rows = src.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(cols.join(u','), name));
             to.copyIn(name, cols, [&](CopyRow &row) {
                 if (cancelled || !rows.step()) return false;
@@ -107,6 +116,7 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
                 return true;
             });
             if (cancelled) throw Cancelled{};
+            for (const QString &ix : indexes) to.exec(ix);
             // New rows on the server are numbered after the copied ones.
             to.integer(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                       "(SELECT coalesce(max(id), 0) + 1 FROM %1), false)").arg(name));
