@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <cctype>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 
 namespace pgengine {
@@ -211,7 +213,72 @@ void quietNotices(void *, const char *) {}
 
 Session::~Session()
 {
-    if (m_conn) PQfinish(m_conn);
+    if (m_conn) PQfinish(m_conn); // the statements it kept go with it
+}
+
+namespace {
+// The server's error as the engine's: the reason, and that the connection is gone when it is.
+[[noreturn]] void fail(Session &s, pg_result *res)
+{
+    QString text = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed() : s.errorText();
+    if (text.isEmpty()) text = s.errorText();
+    if (PQstatus(s.conn()) != CONNECTION_OK) text = QStringLiteral("与") + s.serverName() + QStringLiteral("的连接已断开：") + text;
+    const int code = resultCodeOf(res);
+    PQclear(res);
+    throw DbError(text, code);
+}
+
+bool startsWithWord(const QByteArray &sql, std::initializer_list<const char *> words)
+{
+    qsizetype b = 0;
+    while (b < sql.size() && (sql[b] == ' ' || sql[b] == '\n' || sql[b] == '\t' || sql[b] == '\r' || sql[b] == '(')) ++b;
+    qsizetype e = b;
+    while (e < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[e])))) ++e;
+    const QByteArray word = sql.mid(b, e - b).toUpper();
+    for (const char *w : words)
+        if (word == w) return true;
+    return false;
+}
+}
+
+Session::Translated Session::translated(const QString &sql)
+{
+    if (const auto it = m_translated.constFind(sql); it != m_translated.constEnd()) return *it;
+    Translated t;
+    t.sql = translate(sql, &t.names);
+    static const QRegularExpression writes(QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE)\\s+(sp|kh|zp)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = writes.match(sql); m.hasMatch()) t.pymTable = m.captured(1).toLower().toLatin1();
+    t.ddl = startsWithWord(t.sql, {"CREATE", "ALTER", "DROP"});
+    // Texts made up on the fly (a search's conditions) are many: only so many are remembered.
+    if (m_translated.size() < 1024) m_translated.insert(sql, t);
+    return t;
+}
+
+QByteArray Session::kept(const QByteArray &sql)
+{
+    if (const auto it = m_kept.constFind(sql); it != m_kept.constEnd()) return *it;
+    // Kept: queries and changes of rows, up to as many as the file's statement cache keeps.
+    if (m_kept.size() >= 128 || !startsWithWord(sql, {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"})) return {};
+    const QByteArray name = "cs_" + QByteArray::number(++m_keptSerial);
+    PGresult *r = PQprepare(m_conn, name.constData(), sql.constData(), 0, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(*this, r);
+    PQclear(r);
+    m_kept.insert(sql, name);
+    return name;
+}
+
+void Session::forgetKept()
+{
+    if (m_kept.isEmpty()) return;
+    m_kept.clear(); // the serial goes on, so a name the server failed to forget is not reused
+    execQuiet("DEALLOCATE ALL");
+}
+
+void Session::clearKept()
+{
+    m_kept.clear();
+    m_keptSerial = 0;
 }
 
 QString Session::serverNameOf(const QString &conninfo)
@@ -248,6 +315,7 @@ QString Session::errorText() const { return m_conn ? QString::fromUtf8(PQerrorMe
 bool Session::connect(const QString &conninfo, QString *error)
 {
     if (m_conn) PQfinish(m_conn);
+    clearKept();
     m_conn = PQconnectdb(conninfo.toUtf8().constData());
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         if (error)
@@ -288,11 +356,12 @@ bool runAdmin(const QString &conninfo, const QString &sql, QString *error)
 Stmt::Stmt(Session &s, const QString &sql) : m_s(s)
 {
     if (!s.m_conn) throw DbError(QStringLiteral("没有连接数据库服务器"));
-    m_sql = translate(sql, &m_names);
+    const Session::Translated t = s.translated(sql);
+    m_sql = t.sql;
+    m_names = t.names;
+    m_pymTable = t.pymTable;
+    m_ddl = t.ddl;
     if (m_sql.trimmed().isEmpty()) throw DbError(QStringLiteral("空的SQL语句"));
-    static const QRegularExpression writes(QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE)\\s+(sp|kh|zp)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = writes.match(sql); m.hasMatch()) m_pymTable = m.captured(1).toLower().toLatin1();
     m_values.resize(size_t(m_names.size()));
     m_null.assign(size_t(m_names.size()), true);
 }
@@ -334,7 +403,11 @@ void Stmt::run()
 {
     std::vector<const char *> values(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i) values[i] = m_null[i] ? nullptr : m_values[i].constData();
-    m_res = PQexecParams(m_s.m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    // A statement the server keeps runs by its name: parsed and planned there once per connection.
+    const QByteArray name = m_s.kept(m_sql);
+    m_res = name.isEmpty()
+                ? PQexecParams(m_s.m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
+                : PQexecPrepared(m_s.m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
     m_ran = true;
     const ExecStatusType st = PQresultStatus(m_res);
     if (st == PGRES_TUPLES_OK) {
@@ -345,17 +418,12 @@ void Stmt::run()
     if (st == PGRES_COMMAND_OK) {
         m_rows = 0;
         m_s.m_changes = std::atoi(PQcmdTuples(m_res));
+        if (m_ddl) m_s.forgetKept();
         if (!m_pymTable.isEmpty() && m_s.m_changes > 0) fillInitials();
         return;
     }
-    QString text = m_res ? QString::fromUtf8(PQresultErrorMessage(m_res)).trimmed() : m_s.errorText();
-    if (text.isEmpty()) text = m_s.errorText();
-    if (PQstatus(m_s.m_conn) != CONNECTION_OK)
-        text = QStringLiteral("与") + m_s.serverName() + QStringLiteral("的连接已断开：") + text;
-    const int code = resultCodeOf(m_res);
-    PQclear(m_res);
-    m_res = nullptr;
-    throw DbError(text, code);
+    pg_result *res = std::exchange(m_res, nullptr);
+    fail(m_s, res);
 }
 
 void Stmt::fillInitials()

@@ -6,6 +6,7 @@
 // the type left to the server, so that a decimal bound as its count of ten-thousandths lands in
 // a bigint column exactly as it lands in the file.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -62,6 +63,7 @@ private:
     QByteArray m_pymTable; // sp, kh or zp when the statement writes names that have initials
     QByteArray m_sql;
     QStringList m_names;
+    bool m_ddl = false; // changes the schema: the statements kept are forgotten after it
     std::vector<QByteArray> m_values;
     std::vector<bool> m_null;
     pg_result *m_res = nullptr;
@@ -89,8 +91,27 @@ public:
 
 private:
     friend class Stmt;
+    // A text in the file dialect as the server runs it, translated once per connection.
+    struct Translated {
+        QByteArray sql;
+        QStringList names;
+        QByteArray pymTable;
+        bool ddl = false;
+    };
+    Translated translated(const QString &sql);
+    // The name under which the server keeps this statement ("cs_1", "cs_2", …), preparing it
+    // there on its first use; empty when it is not kept (not a query or change of rows, or
+    // enough are kept already) and is sent as text instead. Throws the server's error.
+    QByteArray kept(const QByteArray &sql);
+    // After a change of the schema the kept statements may describe other columns: all are
+    // forgotten, on the server too.
+    void forgetKept();
+    void clearKept();
     pg_conn *m_conn = nullptr;
     int m_changes = 0;
+    QHash<QString, Translated> m_translated;
+    QHash<QByteArray, QByteArray> m_kept;
+    int m_keptSerial = 0;
 };
 
 // Runs one statement on a server database without any check of what is there (creating or

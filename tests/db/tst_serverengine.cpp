@@ -2,6 +2,7 @@
 // numbered, the few functions and statements the server spells differently rewritten, quoted
 // text untouched), and a server that cannot be reached told as such.
 #include "connection.h"
+#include "dbtestsupport.h"
 #include "pgengine.h"
 #include <QTest>
 
@@ -85,6 +86,51 @@ private Q_SLOTS:
         QVERIFY2(why.contains(QStringLiteral("数据库服务器 /nonexistent/socket/dir:5999 上的数据库 shop")), qPrintable(why));
         QVERIFY2(why.contains(QStringLiteral("No such file or directory")), qPrintable(why));
         QVERIFY(!c.isOpen());
+    }
+
+    // The server parses a text once per connection and runs it by name afterwards; a statement
+    // nested in another of the same text, a change of the table's columns and a new connection
+    // are met correctly.
+    void statementsKeptOnTheServer()
+    {
+        if (serverForTests().isEmpty()) QSKIP("statements kept by a database server; the file keeps its own");
+        TempDb db;
+        Connection &c = db.conn();
+        auto kept = [&] {
+            QStringList names;
+            Statement st = c.prepare(QStringLiteral("SELECT name FROM pg_prepared_statements WHERE statement LIKE ? ORDER BY name"),
+                                     params(QStringLiteral("%cs_probe%")));
+            while (st.step()) names << st.text(0);
+            return names;
+        };
+        c.exec(QStringLiteral("CREATE TABLE cs_probe (a integer)"));
+        for (int i = 1; i <= 3; ++i) c.exec(QStringLiteral("INSERT INTO cs_probe (a) VALUES (?)"), params(i));
+        QCOMPARE(kept().size(), 1);
+        QVERIFY(kept().front().startsWith(QStringLiteral("cs_")));
+
+        const QString all = QStringLiteral("SELECT * FROM cs_probe ORDER BY a");
+        {
+            Statement outer = c.prepare(all);
+            QVERIFY(outer.step());
+            QString inner;
+            for (Statement st = c.prepare(all); st.step();) inner += st.text(0);
+            QCOMPARE(inner, QStringLiteral("123"));
+            QVERIFY(outer.step());
+            QCOMPARE(outer.integer(0), 2);
+
+            c.exec(QStringLiteral("ALTER TABLE cs_probe ADD COLUMN b integer DEFAULT 7"));
+            QCOMPARE(kept(), QStringList());
+            Statement wider = c.prepare(all);
+            QVERIFY(wider.step());
+            QCOMPARE(wider.columnCount(), 2);
+            QCOMPARE(wider.integer(1), 7);
+        }
+
+        // A new connection prepares anew what the closed one kept.
+        c.close();
+        c.exec(QStringLiteral("INSERT INTO cs_probe (a) VALUES (?)"), params(4));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM cs_probe")).toInt(), 4);
+        QCOMPARE(kept().size(), 2);
     }
 };
 
