@@ -12,9 +12,9 @@ QString iso(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void saveHeader(Connection &c, const Slip &s, Mode mode, const QString &state, const Totals &t, const QDate &today)
 {
+    const QString taken = QStringLiteral("单号") + s.dh + QStringLiteral("已存在，请重新开单！");
     // A new slip never takes the number of a saved one: its lines would be posted twice.
-    if (mode == Mode::New && c.exists(QStringLiteral("SELECT 1 FROM xsglz WHERE dh=?"), {{{}, s.dh}}))
-        throw DbError(QStringLiteral("单号") + s.dh + QStringLiteral("已存在，请重新开单！"));
+    if (mode == Mode::New && c.exists(QStringLiteral("SELECT 1 FROM xsglz WHERE dh=?"), {{{}, s.dh}})) throw DbError(taken);
     if (mode == Mode::Change) {
         const int n = c.exec(QStringLiteral("UPDATE xsglz SET shbj=?, zhidan=?, rq=?, jsr=?, hybm=?, hymc=?, bz=?, "
                                             "hjsl=?, hjje=?, bcjf=? WHERE dh=?"),
@@ -23,10 +23,18 @@ void saveHeader(Connection &c, const Slip &s, Mode mode, const QString &state, c
         if (n > 0) return;
         // The held header was deleted meanwhile: the slip is saved anew rather than lost.
     }
-    c.exec(QStringLiteral("INSERT INTO xsglz (shbj, dh, kdrq, zhidan, rq, jsr, hybm, hymc, bz, hjsl, hjje, bcjf) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {{{}, state}, {{}, s.dh}, {{}, iso(today)}, {{}, s.zhidan}, {{}, s.rq}, {{}, s.jsr}, {{}, s.hybm},
-            {{}, s.hymc}, {{}, s.bz}, {{}, v(t.hjsl)}, {{}, v(t.hjje)}, {{}, v(t.bcjf)}});
+    try {
+        c.exec(QStringLiteral("INSERT INTO xsglz (shbj, dh, kdrq, zhidan, rq, jsr, hybm, hymc, bz, hjsl, hjje, bcjf) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {{{}, state}, {{}, s.dh}, {{}, iso(today)}, {{}, s.zhidan}, {{}, s.rq}, {{}, s.jsr}, {{}, s.hybm},
+                {{}, s.hymc}, {{}, s.bz}, {{}, v(t.hjsl)}, {{}, v(t.hjje)}, {{}, v(t.bcjf)}});
+    } catch (const DbError &e) {
+        // Another till stored the number at the same moment: the numbers' unique index refused
+        // this one (the engine's constraint code, on either engine). The posting is taken back.
+        constexpr int ConstraintFailed = 19;
+        if ((e.code() & 0xff) == ConstraintFailed) throw DbError(taken);
+        throw;
+    }
 }
 
 // The lines of a slip as holding and checkout read them, with their totals; a line beyond what

@@ -136,6 +136,41 @@ private Q_SLOTS:
         QVERIFY(fourth.number() != b.number() && fourth.number() != third.number());
     }
 
+    // A slip whose number another till stored meanwhile is refused with the reason, nothing of
+    // it posted: no detail, no stock taken, its lines still unsaved.
+    void numberStoredMeanwhileRefused_data()
+    {
+        QTest::addColumn<bool>("checkout");
+        QTest::newRow("hold") << false;
+        QTest::newRow("checkout") << true;
+    }
+    void numberStoredMeanwhileRefused()
+    {
+        QFETCH(bool, checkout);
+        TempDb db;
+        seed::shop(db.conn());
+        CounterSlip a(db.conn());
+        QVERIFY(a.startNew(today()));
+        a.setSalesperson(QStringLiteral("张三"));
+        a.setCard(QStringLiteral("0001"));
+        scanOne(a);
+        const QString stock = decText(db.conn(), QStringLiteral("SELECT kcsl FROM sp WHERE txm='6901'"));
+        OtherTill second(db);
+        seed::slipHeader(second.conn, a.number(), today());
+        QString refusal;
+        try {
+            if (checkout) a.checkout(Decimal::fromInt(100), today());
+            else a.hold(today());
+        } catch (const DbError &e) {
+            refusal = e.text();
+        }
+        QCOMPARE(refusal, QStringLiteral("单号") + a.number() + QStringLiteral("已存在，请重新开单！"));
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("xsfx")), 0);
+        QCOMPARE(decText(db.conn(), QStringLiteral("SELECT kcsl FROM sp WHERE txm='6901'")), stock);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglz WHERE dh=?"), params(a.number())), 1);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=? AND bj='dz'"), params(a.number())), 1);
+    }
+
     // A held slip taken up by a till is that till's: another till's recovery leaves its
     // changes alone.
     void heldSlipInHandLeftAlone()
