@@ -386,6 +386,8 @@ void Stmt::bindNull(int index)
 void Stmt::bindText(int index, const QByteArray &utf8)
 {
     if (index < 1 || index > int(m_values.size())) return;
+    // The server's text holds no zero character: refused rather than cut short there.
+    if (utf8.contains('\0')) throw DbError(QStringLiteral("文字中含有数据库服务器不能保存的空字符"), SQLITE_CONSTRAINT);
     m_values[size_t(index - 1)] = utf8;
     m_null[size_t(index - 1)] = false;
 }

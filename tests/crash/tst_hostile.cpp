@@ -85,6 +85,15 @@ private Q_SLOTS:
         Connection &c = db.conn();
         workload::setUp(c);
 
+        // A database server holds no zero character in a text: such a text is refused there,
+        // with nothing written, rather than stored cut short.
+        if (!serverForTests().isEmpty() && text.contains(QChar(0))) {
+            const QString before = workload::dump(c);
+            QVERIFY_THROWS_EXCEPTION(DbError, purchases::add(c, {kDay, text, QStringLiteral("张三"), text, text, QStringLiteral("个"),
+                                                                  Decimal::fromInt(1), Decimal::fromInt(1), Decimal::fromInt(1), text}));
+            QCOMPARE(workload::dump(c), before);
+            return;
+        }
         // As texts of a purchase line: stored byte for byte; the barcode finds that goods row
         // only, and a search for the text as part of a barcode finds only lines containing it.
         QVERIFY(!purchases::goodsByBarcode(c, text).has_value() || text == QStringLiteral("6901"));

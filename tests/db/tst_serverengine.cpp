@@ -132,6 +132,16 @@ private Q_SLOTS:
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM cs_probe")).toInt(), 4);
         QCOMPARE(kept().size(), 2);
     }
+
+    // A text the server cannot hold whole (a zero character) is refused, not stored cut short.
+    void zeroCharacterRefused()
+    {
+        if (serverForTests().isEmpty()) QSKIP("the file stores such a text as it is");
+        TempDb db;
+        const QString text = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QVERIFY_THROWS_EXCEPTION(DbError, db.conn().exec(QStringLiteral("INSERT INTO dw (dw) VALUES (?)"), params(text)));
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM dw WHERE dw LIKE 'a%'")), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstServerEngine)
