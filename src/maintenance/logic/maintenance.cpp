@@ -38,6 +38,20 @@ BackupKind backupKind(const QString &path)
 }
 
 namespace {
+// A new file in the folder for the data a restore replaces: "QTX" + the time + "恢复前.bak", with
+// "_2", "_3", … when a copy of that second is there already (it may be the very backup being
+// restored, or the copy an earlier restore kept).
+QString safetyName(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString stem = QDir(folder).filePath(QStringLiteral("QTX")
+                                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                               + QStringLiteral("恢复前"));
+    QString name = stem + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(name); ++n) name = stem + u'_' + QString::number(n) + QStringLiteral(".bak");
+    return name;
+}
+
 // ---- the database server's own programs ----
 
 // The newest version's program under /usr/lib/postgresql (a dump needs a program at least as
@@ -170,10 +184,7 @@ Outcome serverRestore(Connection &c, const QString &source, const QString &safet
     if (m.version < schema::Version) return Outcome::failed(QStringLiteral("该备份由较旧版本的软件建立，不能恢复到数据库服务器上"));
 
     // The data about to be replaced is kept first; without that copy nothing is replaced.
-    QDir().mkpath(safetyFolder);
-    const QString keep = QDir(safetyFolder).filePath(
-        QStringLiteral("QTX") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
-        + QStringLiteral("恢复前.bak"));
+    const QString keep = safetyName(safetyFolder);
     if (Outcome o = serverBackup(c, keep, keepGoing); !o.ok)
         return o.reason == cancelledText() ? o : Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + o.reason);
     if (safetyCopy) *safetyCopy = keep;
@@ -226,10 +237,7 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
     }
 
     // The data about to be replaced is kept first; without that copy nothing is replaced.
-    QDir().mkpath(safetyFolder);
-    const QString keep = QDir(safetyFolder).filePath(
-        QStringLiteral("QTX") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
-        + QStringLiteral("恢复前.bak"));
+    const QString keep = safetyName(safetyFolder);
     if (!db::backupTo(c, keep, &why)) {
         discard();
         return Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + why);

@@ -215,8 +215,11 @@ void TestMaintenance::restoreReplacesEverythingAndKeepsACopy()
         QVERIFY(db::isSoundDatabase(safety));
         QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
     }
-    const auto back = maintenance::restore(c, safety, db.dir() + QStringLiteral("/数据备份库"));
+    // Restored at once, its own safety copy takes another name: the copy being restored stays whole.
+    QString second;
+    const auto back = maintenance::restore(c, safety, db.dir() + QStringLiteral("/数据备份库"), &second);
     QVERIFY2(back.ok, qPrintable(back.reason));
+    QVERIFY(second != safety);
     QCOMPARE(rowCounts(c), replaced);
     QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sp WHERE txm LIKE 'NEW%'")), 5);
 }
