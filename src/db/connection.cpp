@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <sqlite3.h>
 #include <cstring>
@@ -536,11 +538,9 @@ Connection::Transaction::Transaction(Connection &c) : m_c(c), m_level(c.m_depth)
 {
     if (m_level == 0) {
         if (c.inTransaction()) throw DbError(QStringLiteral("事务不可嵌套"));
+        // The file is held whole from here; on a server each posting locks the rows it changes
+        // (lockRows), so tills selling different goods post side by side.
         c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        // On a server, as in the file, one posting writes at a time: the till that comes second
-        // waits for the first to finish and then reads what it left (daily numbers, stock,
-        // points). Plain reads outside a posting never wait.
-        if (c.m_server) c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
     } else {
         c.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_level));
     }
@@ -551,6 +551,7 @@ Connection::Transaction::~Transaction()
 {
     if (m_done) return;
     --m_c.m_depth;
+    m_c.m_locked.clear(); // a savepoint taken back gives up the row locks taken inside it
     if (!m_c.isOpen() || !m_c.inTransaction()) {
         m_c.m_depth = 0; // the engine ended the transaction itself, or the connection closed
         return;
@@ -569,8 +570,53 @@ void Connection::Transaction::commit()
     if (m_done) return;
     if (m_c.m_depth != m_level + 1) throw DbError(QStringLiteral("内层事务尚未结束"));
     m_c.exec(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepointName(m_level));
+    if (m_level == 0) m_c.m_locked.clear();
     m_done = true;
     --m_c.m_depth;
+}
+
+void Connection::lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys)
+{
+    reopen();
+    // Outside a transaction there is nothing to hold a lock for (each statement stands alone).
+    if (!m_server || keys.isEmpty() || m_depth == 0) return;
+    // One statement for all the keys, as an array literal; the rows are locked in the order the
+    // statement returns them.
+    bool integers = true;
+    for (const QVariant &k : keys) {
+        const int type = k.typeId();
+        if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong)
+            integers = false;
+    }
+    QStringList items;
+    items.reserve(keys.size());
+    for (const QVariant &k : keys) {
+        if (integers) {
+            items << QString::number(k.toLongLong());
+        } else {
+            QString t = k.toString();
+            t.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+            items << u'"' + t + u'"';
+        }
+    }
+    items.removeDuplicates();
+    const QString prefix = table + u'.' + keyColumn + u'=';
+    items.removeIf([&](const QString &k) { return m_locked.contains(prefix + k); });
+    if (items.isEmpty()) return;
+    exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ANY(CAST(? AS %3)) ORDER BY %2, id FOR UPDATE")
+             .arg(table, keyColumn, integers ? QStringLiteral("bigint[]") : QStringLiteral("citext[]")),
+         params(u'{' + items.join(u',') + u'}'));
+    for (const QString &k : items) m_locked.insert(prefix + k);
+}
+
+bool Connection::retryAfter(const DbError &e, int attempt)
+{
+    // A deadlock or serialisation conflict is reported as the engine's busy code; only the
+    // server breaks one by failing a posting.
+    if (!m_server || (e.code() & 0xff) != SQLITE_BUSY || attempt >= PostingAttempts) return false;
+    // A short pause, longer each time and not the same for two tills, before running again.
+    QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(2000, 10000) * attempt));
+    return true;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "decimal.h"
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -192,6 +193,32 @@ public:
     bool inTransaction() const;
     int transactionDepth() const { return m_depth; }
 
+    // Inside a posting's transaction, before it reads figures it will write back (stock, moving
+    // average cost, points, balances, a slip's state): the rows of the table whose key column
+    // holds one of the keys stay locked until the transaction ends, so that another till
+    // changing them waits and then reads what this one left. Every posting locks its rows in
+    // one order (the slip's own header, then goods sp, members kh, gifts zp, bills; within a
+    // table by key), so two tills never wait for each other in a circle. Integer keys or text
+    // keys (compared as the look-ups compare them). On the file nothing is needed: a posting
+    // there holds the whole file from its start; outside a transaction nothing either.
+    void lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys);
+    // Runs an outermost posting (its own transaction inside fn), taking it back and running it
+    // again when the server chose it to break a deadlock or a serialisation conflict, a few
+    // times, before the last error is thrown (an operator is told the database is busy and
+    // nothing was saved). Inside another transaction, or on the file, fn runs once.
+    template <class F> auto retrying(F &&fn) -> decltype(fn())
+    {
+        const bool outermost = m_depth == 0;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return fn();
+            } catch (const DbError &e) {
+                if (!outermost || !retryAfter(e, attempt)) throw;
+            }
+        }
+    }
+    static constexpr int PostingAttempts = 5;
+
     // Test hook: the next statement whose text contains this fragment fails (once).
     void failNextStatementContaining(const QString &fragment) { m_failFragment = fragment; }
     // Test hooks enumerating the statements of a piece of work: every statement prepared from
@@ -231,6 +258,12 @@ private:
     QHash<QString, sqlite3_stmt *> m_prepared;
     void checkInjectedFailure(const QString &sql);
     void execRaw(const char *sql);
+    // True (after a short pause) when a posting that failed with this error on its attempt-th
+    // run is to run again.
+    bool retryAfter(const DbError &e, int attempt);
+    // The rows lockRows locked in the open transaction (table, column and key), so that a posting
+    // locking a row again does not ask the server again; forgotten when anything is taken back.
+    QSet<QString> m_locked;
     friend class Statement;
     friend class Dataset;
     int m_depth = 0; // transactions open, the outermost counting one

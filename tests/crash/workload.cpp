@@ -298,10 +298,10 @@ QStringList invariants(Connection &c, const Start &start)
         Statement st = c.prepare(QStringLiteral(
             "SELECT id, kcsl, "
             "(SELECT coalesce(sum(sl),0) FROM xsfx x WHERE x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw), "
-            "(SELECT coalesce(sum(sl),0) FROM cgfx x WHERE x.shbj=?1 AND x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw), "
-            "(SELECT coalesce(sum(sl),0) FROM rkfx x WHERE x.shbj=?1 AND x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw), "
-            "(SELECT coalesce(sum(sl),0) FROM ckfx x WHERE x.shbj=?1 AND x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw) "
-            "FROM sp"), params(audited()));
+            "(SELECT coalesce(sum(sl),0) FROM cgfx x WHERE x.shbj=? AND x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw), "
+            "(SELECT coalesce(sum(sl),0) FROM rkfx x WHERE x.shbj=? AND x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw), "
+            "(SELECT coalesce(sum(sl),0) FROM ckfx x WHERE x.shbj=? AND x.txm=sp.txm AND x.ppgg=sp.ppgg AND x.dw=sp.dw) "
+            "FROM sp"), params(audited(), audited(), audited()));
         while (st.step()) {
             const auto it = start.stock.find(st.integer(0));
             if (it == start.stock.end()) {

@@ -104,6 +104,7 @@ std::optional<QString> memberName(Connection &c, const QString &card)
 Settled settleBill(Connection &c, const Ledger &ledger, const QString &dh, const Decimal &amount)
 {
     Connection::Transaction tr(c);
+    c.lockRows(ledger.table, QStringLiteral("dh"), {dh}); // the balance read is the last one
     Statement st = c.prepare(QStringLiteral("SELECT id, qk FROM ") + ledger.table + QStringLiteral(" WHERE dh=? ORDER BY id LIMIT 1"),
                              params(dh));
     if (!st.step()) return Settled::NoBill;
@@ -123,6 +124,7 @@ Settled settleBill(Connection &c, const Ledger &ledger, const QString &dh, const
 void giveBack(Connection &c, const Ledger &ledger, const Settlement &s)
 {
     Connection::Transaction tr(c);
+    c.lockRows(ledger.table, QStringLiteral("dh"), {s.dh}); // the balance read is the last one
     Statement st = c.prepare(QStringLiteral("SELECT id, qk FROM ") + ledger.table + QStringLiteral(" WHERE dh=? ORDER BY id LIMIT 1"),
                              params(s.dh));
     if (st.step()) {

@@ -62,6 +62,11 @@ SaveResult save(Connection &c, const Exchange &e, qint64 changeId)
     SaveResult r;
     r.bcjf = pointsFor(e.sl, e.jfjs);
     Connection::Transaction t(c);
+    // The exchange being changed, the member and the gift locked, in that order, before their
+    // state, points and stock are read.
+    if (changeId != 0) c.lockRows(QStringLiteral("duihuan"), QStringLiteral("id"), {changeId});
+    c.lockRows(QStringLiteral("kh"), QStringLiteral("bm"), {e.hybm});
+    c.lockRows(QStringLiteral("zp"), QStringLiteral("txm"), {e.txm});
     const MemberRow m = memberRow(c, e.hybm);
     r.memberFound = m.id != 0;
     r.balance = m.zjf;
@@ -111,6 +116,7 @@ SaveResult save(Connection &c, const Exchange &e, qint64 changeId)
 Reversed reverse(Connection &c, qint64 id)
 {
     Connection::Transaction t(c);
+    c.lockRows(QStringLiteral("duihuan"), QStringLiteral("id"), {id}); // reversed once, by one till
     QString state, hybm, txm, ppgg, dw;
     Decimal jfjs, sl, bcjf;
     {
@@ -127,6 +133,8 @@ Reversed reverse(Connection &c, qint64 id)
         bcjf = st.dec(7);
     }
     if (state == auditmark::unaudited()) return Reversed::AlreadyReversed;
+    c.lockRows(QStringLiteral("kh"), QStringLiteral("bm"), {hybm});
+    c.lockRows(QStringLiteral("zp"), QStringLiteral("txm"), {txm});
     const MemberRow m = memberRow(c, hybm);
     if (m.id == 0) return Reversed::MemberMissing;
     c.exec(QStringLiteral("UPDATE kh SET zjf=? WHERE id=?"), params(m.zjf + bcjf, m.id));

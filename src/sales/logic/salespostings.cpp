@@ -172,9 +172,12 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
         return r;
     }
     try {
-        Connection::Transaction tr(c);
-        r = postCheckout(c, slip, mode, paid, today);
-        if (!r.refused()) tr.commit();
+        r = c.retrying([&] {
+            Connection::Transaction tr(c);
+            CheckoutResult posted = postCheckout(c, slip, mode, paid, today);
+            if (!posted.refused()) tr.commit();
+            return posted;
+        });
     } catch (const DecimalOverflow &) {
         // A stock, points or spending figure would not fit: the transaction took everything back.
         r = CheckoutResult{};
@@ -188,8 +191,14 @@ CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal 
 {
     CheckoutResult r;
     std::vector<Row> rows;
+    // The slip's header, its goods and its member locked, in that order, before their stock and
+    // points are read (the member last and only now: the walk-in customer is on most slips).
+    c.lockRows(QStringLiteral("xsglz"), QStringLiteral("dh"), {slip.dh});
     r.refusal = readLines(c, slip.dh, rows, r.totals);
     if (r.refused()) return r;
+    QVariantList goods;
+    for (const Row &l : rows) goods << l.txm;
+    c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"), goods);
     r.due = saleline::amountDue(r.totals.hjje);
     saveHeader(c, slip, mode, audited(), r.totals, today);
 
@@ -214,6 +223,7 @@ CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal 
     // refuses the checkout instead of turning into an inexact number.
     qint64 member = -1;
     Decimal zjf, zxf;
+    c.lockRows(QStringLiteral("kh"), QStringLiteral("bm"), {slip.hybm});
     {
         Statement st = c.prepare(QStringLiteral("SELECT id, zjf, zxf FROM kh WHERE bm=? AND mc=? ORDER BY id"),
                                  {{{}, slip.hybm}, {{}, slip.hymc}});
@@ -235,7 +245,10 @@ CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal 
 
 Reversal unaudit(Connection &c, const QString &dh)
 {
+    return c.retrying([&] {
     Connection::Transaction tr(c);
+    // Reversed once, by one till: the header first, then its goods and member (see checkout).
+    c.lockRows(QStringLiteral("xsglz"), QStringLiteral("dh"), {dh});
     QString state, hybm, hymc;
     Decimal hjje, bcjf;
     {
@@ -249,6 +262,13 @@ Reversal unaudit(Connection &c, const QString &dh)
         bcjf = st.dec(4);
     }
     if (state == unaudited()) return Reversal::AlreadyHeld;
+    {
+        QVariantList goods;
+        Statement st = c.prepare(QStringLiteral("SELECT txm FROM xsglc WHERE dh=?"), {{{}, dh}});
+        while (st.step()) goods << st.text(0);
+        c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"), goods);
+    }
+    c.lockRows(QStringLiteral("kh"), QStringLiteral("bm"), {hybm});
     const QVariant member = c.scalar(QStringLiteral("SELECT id FROM kh WHERE bm=? AND mc=? ORDER BY id"),
                                      {{{}, hybm}, {{}, hymc}});
     if (!member.isValid()) return Reversal::MemberMissing;
@@ -276,6 +296,7 @@ Reversal unaudit(Connection &c, const QString &dh)
     c.exec(QStringLiteral("UPDATE xsglz SET shbj=? WHERE dh=?"), {{{}, unaudited()}, {{}, dh}});
     tr.commit();
     return Reversal::Reversed;
+    });
 }
 
 void deleteSlip(Connection &c, const QString &dh)

@@ -9,7 +9,11 @@ Result convert(Connection &c, qint64 sourceId, const stock::GoodsKey &target, De
 {
     const std::optional<Decimal> moved = total(base, quantity);
     if (!moved) throw DbError(QStringLiteral("完成总量超出范围"));
+    return c.retrying([&]() -> Result {
     Connection::Transaction t(c);
+    // Both goods rows locked at once, in key order, before their stock is read.
+    c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"),
+               {c.scalar(QStringLiteral("SELECT txm FROM sp WHERE id=?"), params(sourceId)).toString(), target.txm});
     Decimal sl, jg;
     {
         Statement st = c.prepare(QStringLiteral("SELECT dw, kcsl, kcjg FROM sp WHERE id=?"), params(sourceId));
@@ -41,5 +45,6 @@ Result convert(Connection &c, qint64 sourceId, const stock::GoodsKey &target, De
     }
     t.commit();
     return {outcome, *moved};
+    });
 }
 }

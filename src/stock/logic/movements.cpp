@@ -87,6 +87,8 @@ Reversal unaudit(Connection &c, Kind kind, qint64 id)
 {
     Connection::Transaction t(c);
     const QString table = book(kind).table;
+    // Two tills reversing the same line: the second reads the state the first left.
+    c.lockRows(table, QStringLiteral("id"), {id});
     const QVariant mark = c.scalar(QStringLiteral("SELECT shbj FROM ") + table + QStringLiteral(" WHERE id=?"), params(id));
     if (!mark.isValid()) return Reversal::NoLine;
     if (mark.toString() == auditmark::unaudited()) return Reversal::AlreadyReversed;

@@ -81,6 +81,8 @@ std::optional<Line> find(Connection &c, qint64 id)
 Reversal unaudit(Connection &c, qint64 id)
 {
     Connection::Transaction t(c);
+    // Two tills reversing the same line: the second reads the state the first left.
+    c.lockRows(QStringLiteral("cgfx"), QStringLiteral("id"), {id});
     const QVariant mark = c.scalar(QStringLiteral("SELECT shbj FROM cgfx WHERE id=?"), params(id));
     if (!mark.isValid()) return Reversal::NoLine;
     if (mark.toString() == auditmark::unaudited()) return Reversal::AlreadyReversed;

@@ -11,6 +11,7 @@ Corrected corrected(Decimal quantity, Decimal unitCost)
 Outcome correct(Connection &c, qint64 id, Decimal quantity, Decimal unitCost, const QString &operatorName, const QDate &day)
 {
     Connection::Transaction t(c);
+    c.lockRows(QStringLiteral("sp"), QStringLiteral("id"), {id}); // the figures logged as before are the last ones
     QString txm, ppgg, dw;
     Decimal ysl, yjg, yje;
     {

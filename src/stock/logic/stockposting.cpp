@@ -6,6 +6,9 @@ Outcome apply(Connection &c, const GoodsKey &key, Decimal dq, Decimal da, Decima
 {
     qint64 id = -1;
     Stock s;
+    // The row stays locked until the posting ends: another till moving the same goods reads what
+    // this one left (a posting of several goods has locked them all already, in key order).
+    c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"), {key.txm});
     {
         Statement st = c.prepare(QStringLiteral("SELECT id, kcsl, kcje, kcjg FROM sp\n"
                                                 "where txm=?\n"

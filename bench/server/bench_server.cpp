@@ -1,0 +1,249 @@
+// The counter on a database server beside the same on the database file, in the same run, on a
+// shop of 20,000 goods and 2,000 members: a barcode scanned into the counter's slip (goods looked
+// up, line saved, totals), the checkout posting of a 50-line slip, and two and four tills
+// checking out 50-line slips at once, each on its own connection (checkouts per second over
+// the whole run, the slowest and the mean checkout).
+//
+// The server is the one CS_BENCH_DATABASE names (a connection string; a database of its own is
+// made there and dropped afterwards), or else a throw-away server this program starts and stops.
+#include "benchdata.h"
+#include "counterslip.h"
+#include "salespostings.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+constexpr int kGoods = 20000, kMembers = 2000, kSlipLines = 50, kCheckoutsPerTill = 25;
+
+QString goodsName(int i) { return QStringLiteral("商品名称规格型号%1").arg(i); }
+QString goodsUnit(int i) { return i % 3 ? QStringLiteral("瓶") : QStringLiteral("箱"); }
+QString iso(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Where a shop's database is: a file in a folder of its own, or a database on the server.
+struct Shop {
+    QString database;
+    std::atomic<int> nextSlip{0};
+
+    // Slip numbers no till repeats: 9,000 a day over as many days as it takes.
+    QString newNumber()
+    {
+        const int n = nextSlip++;
+        return QStringLiteral("XS") + QDate(2026, 1, 1).addDays(n / 9000).toString(QStringLiteral("yyyyMMdd"))
+            + QString::number(n % 9000 + 1).rightJustified(4, u'0');
+    }
+};
+
+void fill(const QString &database)
+{
+    Connection c;
+    QString why;
+    if (!c.open(database, &why, false)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(database), qPrintable(why));
+        std::exit(2);
+    }
+    Connection::Transaction t(c);
+    c.exec(QStringLiteral("INSERT INTO dj (dj, zk) VALUES ('普通会员', 9000)"));
+    benchdata::fillGoods(c, kGoods);
+    benchdata::fillMembers(c, kMembers);
+    t.commit();
+    c.exec(QStringLiteral("ANALYZE"));
+}
+
+// The throw-away server (when none was named) and the bench database on it.
+struct Server {
+    QString cluster; // the folder of a server started here
+    QString admin;   // connection string to the server
+    QString name = QStringLiteral("cs_bench_%1").arg(QCoreApplication::applicationPid());
+
+    bool start()
+    {
+        admin = qEnvironmentVariable("CS_BENCH_DATABASE");
+        if (admin.isEmpty()) {
+            QProcess p;
+            p.start(QStringLiteral(CS_PGCLUSTER), {QStringLiteral("start")});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
+            admin = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+            cluster = admin.section(u' ', 0, 0).section(u'=', 1);
+        }
+        QString why;
+        if (!runOnServer(admin, QStringLiteral("CREATE DATABASE ") + name, &why)) {
+            std::fprintf(stderr, "cannot make the bench database: %s\n", qPrintable(why));
+            return false;
+        }
+        return true;
+    }
+    QString database() const { return admin + QStringLiteral(" dbname=") + name; }
+    void stop()
+    {
+        runOnServer(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (!cluster.isEmpty()) QProcess::execute(QStringLiteral(CS_PGCLUSTER), {QStringLiteral("stop"), cluster});
+    }
+};
+
+std::unique_ptr<Connection> openTill(const Shop &shop)
+{
+    auto c = std::make_unique<Connection>();
+    QString why;
+    if (!c->open(shop.database, &why, false)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(shop.database), qPrintable(why));
+        std::exit(2);
+    }
+    return c;
+}
+
+// Fifty lines of a new slip, as the counter writes them.
+QString prepareSlip(Shop &shop, Connection &c, std::mt19937 &rnd)
+{
+    const QString dh = shop.newNumber();
+    Connection::Transaction t(c);
+    Statement ins = c.prepare(QStringLiteral(
+        "INSERT INTO xsglc (dh, bj, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, cbjg, cbje, maoli) "
+        "VALUES (?, 'dz', ?, ?, ?, '打折', 10000, 199000, 8000, 159200, 159200, 10000, 159200, 123000, 123000, 36200)"));
+    for (int i = 0; i < kSlipLines; ++i) {
+        const int g = int(rnd() % kGoods);
+        ins.reset();
+        ins.bind(params(dh, benchdata::barcode(g), goodsName(g), goodsUnit(g)));
+        ins.step();
+    }
+    t.commit();
+    return dh;
+}
+
+sales::Slip slipOf(const QString &dh, int member)
+{
+    return {dh, iso(QDate::currentDate()), QStringLiteral("张三"), benchdata::card(member),
+            QStringLiteral("会员%1").arg(member), QString(), QStringLiteral("系统管理员")};
+}
+
+// ---- scanning ------------------------------------------------------------------------------
+
+// A barcode scanned: the goods looked up and the line saved with the slip's totals; the slip
+// is started again every 50 lines so that it stays the size of a real one.
+void BM_Scan(benchmark::State &state, Shop *shop)
+{
+    auto c = openTill(*shop);
+    sales::CounterSlip slip(*c);
+    slip.startNew(QDate::currentDate());
+    std::mt19937 rnd(11);
+    int lines = 0;
+    for (auto _ : state) {
+        slip.setBarcode(benchdata::barcode(int(rnd() % kGoods)));
+        benchmark::DoNotOptimize(slip.addLine());
+        if (++lines % 50 == 0) {
+            state.PauseTiming();
+            slip.discardUnsaved();
+            state.ResumeTiming();
+        }
+    }
+    slip.discardUnsaved();
+}
+
+// ---- checkout ------------------------------------------------------------------------------
+
+void BM_Checkout(benchmark::State &state, Shop *shop)
+{
+    auto c = openTill(*shop);
+    std::mt19937 rnd(17);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const sales::Slip s = slipOf(prepareSlip(*shop, *c, rnd), 42);
+        state.ResumeTiming();
+        const auto r = sales::checkout(*c, s, sales::Mode::New, Decimal::fromInt(70), QDate::currentDate());
+        if (r.refused()) state.SkipWithError("checkout refused");
+        benchmark::DoNotOptimize(r.due);
+    }
+}
+
+// Tills checking out at once: each writes its slip's lines (as its scanner would), then checks
+// out, 25 times, most slips for the walk-in customer (one member row shared by every till).
+void BM_Tills(benchmark::State &state, Shop *shop, int tills)
+{
+    std::vector<std::unique_ptr<Connection>> conns;
+    for (int t = 0; t < tills; ++t) conns.push_back(openTill(*shop));
+    double slowest = 0, total = 0, wall = 0;
+    long checkouts = 0;
+    std::atomic<int> failures{0};
+    for (auto _ : state) {
+        std::mutex m;
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::thread> running;
+        for (int t = 0; t < tills; ++t) {
+            running.emplace_back([&, t] {
+                Connection &c = *conns[size_t(t)];
+                std::mt19937 rnd(100 + unsigned(t));
+                double mine = 0, sum = 0;
+                for (int i = 0; i < kCheckoutsPerTill; ++i) {
+                    const sales::Slip s = slipOf(prepareSlip(*shop, c, rnd), i % 4 == 0 ? int(rnd() % kMembers) : 0);
+                    QElapsedTimer one;
+                    one.start();
+                    try {
+                        if (sales::checkout(c, s, sales::Mode::New, Decimal::fromInt(100000), QDate::currentDate()).refused())
+                            ++failures;
+                    } catch (const DbError &) {
+                        ++failures;
+                    }
+                    const double ms = double(one.nsecsElapsed()) / 1e6;
+                    mine = std::max(mine, ms);
+                    sum += ms;
+                }
+                std::lock_guard<std::mutex> lock(m);
+                slowest = std::max(slowest, mine);
+                total += sum;
+            });
+        }
+        for (std::thread &r : running) r.join();
+        wall += double(clock.nsecsElapsed()) / 1e9;
+        checkouts += long(tills) * kCheckoutsPerTill;
+    }
+    if (failures) state.SkipWithError("a checkout was refused");
+    state.counters["checkouts_per_s"] = double(checkouts) / wall;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["mean_ms"] = total / double(checkouts);
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    Shop file, server;
+    file.database = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
+    if (!createDatabase(file.database)) return 2;
+    fill(file.database);
+    Server pg;
+    const bool onServer = pg.start();
+    if (onServer) {
+        server.database = pg.database();
+        fill(server.database);
+    } else {
+        std::fprintf(stderr, "no database server: the file alone is measured\n");
+    }
+    for (auto [name, shop] : {std::pair<const char *, Shop *>{"file", &file}, {"server", &server}}) {
+        if (shop == &server && !onServer) continue;
+        const std::string n(name);
+        benchmark::RegisterBenchmark(("Scan/" + n).c_str(), BM_Scan, shop)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+        benchmark::RegisterBenchmark(("Checkout50/" + n).c_str(), BM_Checkout, shop)->Unit(benchmark::kMillisecond)->Iterations(50);
+        for (int tills : {2, 4})
+            benchmark::RegisterBenchmark(("Tills/" + n + "/" + std::to_string(tills)).c_str(), BM_Tills, shop, tills)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(2)
+                ->UseRealTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (onServer) pg.stop();
+    return 0;
+}
