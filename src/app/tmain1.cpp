@@ -40,6 +40,7 @@ const MenuEntry kMenu[] = {
     {u"系统", u"备份数据库", "N105", Act::Modal, "TFbeifen1", u"数据备份（请先关闭其他窗口）"},
     {u"系统", u"恢复数据库", "N106", Act::Modal, "TFhuifu1", u"数据恢复（请先关闭其他窗口）"},
     {u"系统", u"压缩数据库", "N107", Act::Modal, "TFyasuo1", u"压缩数据（请先关闭其他窗口）"},
+    {u"系统", u"数据移入服务器", "N112", Act::Modal, "TFqianyi1", u"数据移入服务器（请先关闭其他窗口）"},
     {u"系统", u"-", "N108", Act::Separator, "", u""},
     {u"系统", u"暂时离开系统", "N109", Act::Lock, "TFlikai1", u""},
     {u"系统", u"更改我的密码", "N110", Act::ChangePassword, "TFtjyh1", u""},

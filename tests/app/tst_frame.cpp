@@ -121,7 +121,7 @@ private Q_SLOTS:
                                    "N303", "N304", "N701", "N702", "N704", "N705", "N707", "N104"};
         for (const QString &n : gated) QVERIFY2(!w.entry(n)->isEnabled(), qPrintable(n));
         for (const char *n : {"N302", "N401", "N402", "N403", "N404"}) QVERIFY(w.entry(QLatin1String(n))->isEnabled());
-        for (const char *n : {"N101", "N105", "N106", "N107", "N109", "N110", "N111", "N407", "N801", "N802",
+        for (const char *n : {"N101", "N105", "N106", "N107", "N112", "N109", "N110", "N111", "N407", "N801", "N802",
                               "N804", "N805", "N806", "N810", "N10"})
             QVERIFY2(w.entry(QLatin1String(n))->isEnabled(), n);
         // The administrator holds everything, the price flag too.
