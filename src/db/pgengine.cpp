@@ -90,6 +90,16 @@ QByteArray translate(const QString &sql, QStringList *names)
             continue;
         }
         if (c == u'?') {
+            qsizetype j = i + 1;
+            while (j < n && sql[j].isDigit()) ++j;
+            if (j > i + 1) { // ?NNN: the value numbered NNN, however often it is used
+                const int k = sql.mid(i + 1, j - i - 1).toInt();
+                while (names->size() < k) names->append(QString());
+                count = std::max(count, k);
+                out += u'$' + QString::number(k);
+                i = j;
+                continue;
+            }
             ++count;
             names->append(QString());
             out += u'$' + QString::number(count);

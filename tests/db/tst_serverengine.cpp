@@ -16,6 +16,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("positional") << "SELECT id FROM sp WHERE txm=? AND dw = ?"
                                     << "SELECT id FROM sp WHERE txm=$1 AND dw = $2" << QStringList{{}, {}};
+        QTest::newRow("numbered, reused") << "SELECT a FROM t WHERE b=?2 AND c=?1 OR d=?2"
+                                          << "SELECT a FROM t WHERE b=$2 AND c=$1 OR d=$2" << QStringList{{}, {}};
         QTest::newRow("named, reused") << "SELECT * FROM xsfx WHERE rq>=:d1 AND rq<=:d2 OR kdrq=:d1"
                                        << "SELECT * FROM xsfx WHERE rq>=$1 AND rq<=$2 OR kdrq=$1"
                                        << QStringList{"d1", "d2"};

@@ -302,7 +302,7 @@ std::vector<Delete> statementsOf(Group g)
     case Group::Purchases: return {{"delete from cgfx"}, {"delete from cgtj1"}};
     case Group::Sales:
         return {{"delete from xsglz"}, {"delete from xsglc"}, {"delete from xsfx"}, {"delete from xstj1"},
-                {"delete from xstj2"}};
+                {"delete from xstj2"}, {"delete from xszd"}};
     case Group::Stock: return {{"delete from sp"}, {"delete from rkfx"}, {"delete from ckfx"}};
     case Group::Finance:
         return {{"delete from yffx"}, {"delete from ysfx"}, {"delete from fkfx"}, {"delete from skfx"},

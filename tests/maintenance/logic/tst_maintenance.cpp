@@ -309,7 +309,7 @@ void TestMaintenance::clearing_data()
     QTest::newRow("members") << QList<int>{int(Group::Members)} << QStringList{"kh", "zp", "duihuan"};
     QTest::newRow("purchases and sales")
         << QList<int>{int(Group::Purchases), int(Group::Sales)}
-        << QStringList{"cgfx", "cgtj1", "xsglz", "xsglc", "xsfx", "xstj1", "xstj2"};
+        << QStringList{"cgfx", "cgtj1", "xsglz", "xsglc", "xsfx", "xstj1", "xstj2", "xszd"};
     QTest::newRow("finance") << QList<int>{int(Group::Finance)} << QStringList{"yffx", "ysfx", "fkfx", "skfx", "szfx"};
 }
 
@@ -353,7 +353,7 @@ void TestMaintenance::clearingFailureClearsNothing()
     for (const schema::Table &t : schema::tables())
         c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('x')").arg(QLatin1String(t.name), QLatin1String(t.columns[0].name)));
     const QMap<QString, int> before = rowCounts(c);
-    c.failNextStatementContaining(QStringLiteral("delete from xstj2")); // the last statement of the sales group
+    c.failNextStatementContaining(QStringLiteral("delete from xszd")); // the last statement of the sales group
     QVERIFY_THROWS_EXCEPTION(DbError, maintenance::clear(c, {Group::Basic, Group::Members, Group::Sales, Group::Finance}));
     QVERIFY(!c.inTransaction());
     QCOMPARE(rowCounts(c), before);
