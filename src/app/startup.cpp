@@ -69,24 +69,6 @@ QString databaseSetting(const QStringList &arguments)
     return savedDatabaseSetting();
 }
 
-namespace {
-// The installed program working on a server: its data folder with the backup folder and the
-// import templates, but no database file.
-bool prepareServerDataFolder()
-{
-    const QString share = TDM1::sharedFolder();
-    if (share.isEmpty()) return true;
-    const QDir data(TDM1::dataFolder());
-    if (!data.mkpath(QStringLiteral("数据备份库")) || !data.mkpath(QStringLiteral("数据导入模版"))) return false;
-    const QDir templates(QDir(share).filePath(QStringLiteral("数据导入模版")));
-    for (const QString &f : templates.entryList(QDir::Files)) {
-        const QString target = data.filePath(QStringLiteral("数据导入模版/") + f);
-        if (!QFileInfo::exists(target)) QFile::copy(templates.filePath(f), target);
-    }
-    return true;
-}
-}
-
 TDM1 *openDataModule(const QString &path)
 {
     auto *dm = new TDM1();
@@ -103,8 +85,7 @@ TDM1 *openDataModule(const QString &path)
         const bool server = Connection::isConnectionString(database);
         // An installed program makes its data folder and, unless it works on a server, a new
         // database on its first start.
-        if (!server && !TDM1::prepareDataFolder(&why)) return fail(why);
-        if (server && !prepareServerDataFolder()) return fail(QStringLiteral("无法建立数据文件夹：") + TDM1::dataFolder());
+        if (!TDM1::prepareDataFolder(&why, !server)) return fail(why);
         if (dm->openDatabase(database, &why, true)) return dm;
         const QString text = refusalText(dm->openFault(), database, why);
         if (dm->openFault() != Connection::OpenFault::Unreachable) return fail(text);

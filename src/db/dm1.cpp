@@ -78,7 +78,7 @@ QString TDM1::dataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-bool TDM1::prepareDataFolder(QString *error)
+bool TDM1::prepareDataFolder(QString *error, bool withDatabase)
 {
     const QString share = sharedFolder();
     if (share.isEmpty()) return true; // a folder of its own: laid out by the build or by hand
@@ -95,7 +95,7 @@ bool TDM1::prepareDataFolder(QString *error)
         if (!QFileInfo::exists(target)) QFile::copy(templates.filePath(f), target);
     }
     const QString db = databasePath();
-    if (QFileInfo::exists(db)) return true;
+    if (!withDatabase || QFileInfo::exists(db)) return true;
     QString why;
     return createDatabase(db, &why) || fail(why);
 }

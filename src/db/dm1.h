@@ -19,8 +19,9 @@ public:
     // The installed program's shared files (help documents, import templates); empty when not installed.
     static QString sharedFolder();
     // The installed program's first start: the data folder with a new database, the backup folder
-    // and the import templates. Nothing is overwritten. False with the reason when it cannot be made.
-    static bool prepareDataFolder(QString *error = nullptr);
+    // and the import templates (no database file when it works on a server: withDatabase false).
+    // Nothing is overwritten. False with the reason when it cannot be made.
+    static bool prepareDataFolder(QString *error = nullptr, bool withDatabase = true);
     // The database file in the data folder.
     static QString databasePath();
     static QString fatalMessage(); // 数据库文件丢失，软件无法运行，请重新复制本软件！
