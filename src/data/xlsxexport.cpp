@@ -3,16 +3,15 @@
 #include "decimal.h"
 #include "gridmodel.h"
 #include "messages.h"
+#include "progresswindow.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QUrl>
@@ -211,25 +210,8 @@ QString exportGrid(QWidget *parent, QTableView *grid, const QString &name)
     QString path = stem + QStringLiteral(".xlsx");
     for (int n = 2; QFileInfo::exists(path); ++n) path = stem + u'_' + QString::number(n) + QStringLiteral(".xlsx");
     const int rows = ds->recordCount();
-    QProgressDialog progress(QStringLiteral("正在导出数据……"), QStringLiteral("取消"), 0, std::max(rows, 1), parent);
-    progress.setWindowTitle(QStringLiteral("导出"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    QElapsedTimer breath;
-    breath.start();
-    // The window stays responsive: pending events are processed while the rows are written,
-    // as often as the eye can see a difference rather than after each of a hundred thousand rows.
-    auto step = [&](int done) {
-        if (breath.elapsed() >= 40 || done == rows) {
-            breath.restart();
-            progress.setValue(done);
-            QCoreApplication::processEvents();
-        }
-        return !progress.wasCanceled();
-    };
+    ProgressWindow progress(parent, QStringLiteral("导出"), QStringLiteral("正在导出数据……"), std::max(rows, 1));
+    auto step = [&](int done) { return progress.keepGoing(done, done == rows); };
     QString error;
     const Result r = writeWorkbook(path, *ds, gridColumns(grid), step, &error, name);
     progress.close();

@@ -5,10 +5,9 @@
 #include "maintenance.h"
 #include "messages.h"
 #include "migrate.h"
+#include "progresswindow.h"
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -57,41 +56,6 @@ void layOut(QDialog *d, const QString &caption, QLineEdit *box, QToolButton *bro
     g->addLayout(buttons, 2, 0, 1, 3);
     d->setMinimumWidth(460);
 }
-
-// A progress window for work that runs a while (on a server, the dump and restore programs):
-// shown after a moment, with "取消"; the window stays responsive while the work runs.
-class Busy {
-public:
-    Busy(QWidget *parent, const QString &label, int maximum = 0)
-        : m_window(label, QStringLiteral("取消"), 0, maximum, parent)
-    {
-        m_window.setWindowTitle(QStringLiteral("提示"));
-        m_window.setWindowModality(Qt::WindowModal);
-        m_window.setMinimumDuration(400);
-        m_window.setAutoClose(false);
-        m_window.setAutoReset(false);
-        m_window.setValue(0);
-        m_breath.start();
-    }
-    // Asked by the work now and then; false once "取消" was pressed.
-    bool keepGoing(int value = -1)
-    {
-        if (m_breath.elapsed() >= 40) {
-            m_breath.restart();
-            if (value >= 0) m_window.setValue(value);
-            QCoreApplication::processEvents();
-        }
-        return !m_window.wasCanceled();
-    }
-    maintenance::KeepGoing callback()
-    {
-        return [this] { return keepGoing(); };
-    }
-
-private:
-    QProgressDialog m_window;
-    QElapsedTimer m_breath;
-};
 
 // The message of a failed step, with the reason below it.
 QString failure(const QString &text, const QString &reason)
@@ -154,8 +118,8 @@ void TFbeifen1::backup()
     }
     Connection &c = DM1->ADOC1;
     c.close(); // every shared dataset closes with it; the copy reopens the file itself
-    Busy busy(this, QStringLiteral("正在备份数据库……"));
-    const auto out = maintenance::backup(c, target, busy.callback());
+    ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在备份数据库……"));
+    const auto out = maintenance::backup(c, target, [&] { return busy.keepGoing(); });
     if (out.ok) msg::info(this, QStringLiteral("数据库备份成功！"));
     else msg::info(this, failure(QStringLiteral("数据库备份失败！"), out.reason));
     accept();
@@ -207,8 +171,8 @@ void TFhuifu1::restore()
     c.close();
     // A file that is no sound database of this program is refused with the database untouched;
     // the database replaced is kept in the backup folder first.
-    Busy busy(this, QStringLiteral("正在恢复数据库……"));
-    const auto out = maintenance::restore(c, source, backupFolder(), nullptr, busy.callback());
+    ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在恢复数据库……"));
+    const auto out = maintenance::restore(c, source, backupFolder(), nullptr, [&] { return busy.keepGoing(); });
     if (!out.ok) {
         msg::info(this, failure(QStringLiteral("数据库恢复失败！"), out.reason));
         return;
@@ -360,7 +324,7 @@ void TFqianyi1::migrate()
     if (!msg::confirm(this, QStringLiteral("确定要把数据库文件移入服务器吗？"))) return;
     maintenance::MigrationOutcome out;
     {
-        Busy busy(this, QStringLiteral("正在移入数据……"), 1000);
+        ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在移入数据……"), 1000);
         out = maintenance::migrateFileToServer(file, server, [&](qint64 done, qint64 total) {
             return busy.keepGoing(total > 0 ? int(done * 1000 / total) : 0);
         });
