@@ -186,12 +186,14 @@ void ListWindow::build()
         outer->addWidget(m_status);
     }
     keys::escCloses(this, [this] { run(ListAction::Close); });
-    // The dataset is shared: a selection dialog that searches it changes what this grid shows,
-    // and the record count follows whatever the grid shows.
+    // The dataset is shared: a selection dialog that searches it, or a posting of another window
+    // that opens it again, changes what this grid shows, and the record count and the totals
+    // follow whatever the grid shows.
     Dataset *ds = m_cfg.dataset;
-    connect(ds, &Dataset::openedOrClosed, this, [this] { updateCount(); });
-    connect(ds, &QAbstractItemModel::rowsInserted, this, [this] { updateCount(); });
-    connect(ds, &QAbstractItemModel::rowsRemoved, this, [this] { updateCount(); });
+    connect(ds, &Dataset::openedOrClosed, this, [this] { refreshStatus(); });
+    connect(ds, &QAbstractItemModel::rowsInserted, this, [this] { refreshStatus(); });
+    connect(ds, &QAbstractItemModel::rowsRemoved, this, [this] { refreshStatus(); });
+    connect(ds, &QAbstractItemModel::dataChanged, this, [this] { refreshStatus(); });
     resize(m_cfg.size);
 }
 

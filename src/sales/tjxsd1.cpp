@@ -653,7 +653,17 @@ void TFtjxsd1::takeUpHeld()
     d.exec();
 }
 
-void TFtjxsd1::loadHeld(const Dataset &h)
+void TFtjxsd1::slipStale(const QString &refusal)
+{
+    if (refusal == sales::inOtherHand() || refusal == sales::noLongerHeld()) {
+        newSlip();
+        return;
+    }
+    guarded([&] { m_slip->reloadLines(); });
+    m_txm->setFocus();
+}
+
+QString TFtjxsd1::loadHeld(const Dataset &h)
 {
     sales::HeldHeader held;
     held.dh = h.text(QStringLiteral("dh"));
@@ -665,8 +675,12 @@ void TFtjxsd1::loadHeld(const Dataset &h)
     held.bcjf = h.dec(QStringLiteral("bcjf"));
     held.hjsl = h.dec(QStringLiteral("hjsl"));
     held.hjje = h.dec(QStringLiteral("hjje"));
-    guarded([&] { m_slip->loadHeld(held); });
+    sales::TakeUp taken = sales::TakeUp::Taken;
+    if (!guarded([&] { taken = m_slip->loadHeld(held); })) return {};
+    if (taken == sales::TakeUp::OtherTill) return sales::inOtherHand();
+    if (taken == sales::TakeUp::NotHeld) return QStringLiteral("该单据已经结帐或删除，请重新选择！");
     m_txm->setFocus();
+    return {};
 }
 
 void TFtjxsd1::changeLine(bool price)
@@ -827,7 +841,14 @@ bool TFxzxs1::choose()
         msg::warning(this, QStringLiteral("没有单据可选择！"));
         return false;
     }
-    if (m_counter) m_counter->loadHeld(*ds);
+    if (m_counter) {
+        const QString refusal = m_counter->loadHeld(*ds);
+        if (!refusal.isEmpty()) {
+            msg::warning(this, refusal);
+            runQuery();
+            return false;
+        }
+    }
     accept();
     return true;
 }

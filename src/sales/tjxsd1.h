@@ -52,9 +52,15 @@ public:
     Dataset *headers() const { return m_headers; }
 
     // Called by the held-slip chooser with the chosen header current in the headers dataset.
-    void loadHeld(const Dataset &header);
+    // The refusal when the slip cannot be taken up (another till has it, or it is no longer
+    // held); empty when it was.
+    QString loadHeld(const Dataset &header);
     // Called by checkout after the posting.
     void slipCheckedOut();
+    // Called by checkout when the slip was not posted because the counter no longer shows it as
+    // stored: the lines shown again from the database, or a new slip when the slip is not this
+    // till's to save any more.
+    void slipStale(const QString &refusal);
     // Sums the lines into the totals.
     void recomputeTotals();
     // The two datasets must be open; otherwise the message and the window closes.

@@ -188,6 +188,12 @@ bool TFzhaoling1::confirm()
     const receipt::Data data = printing ? receiptData() : receipt::Data{};
     sales::CheckoutResult posted;
     if (!guarded([&] { posted = slip()->checkout(paid, QDate::currentDate()); })) return false;
+    if (posted.refused() && posted.stale) {
+        msg::warning(this, posted.refusal);
+        reject();
+        m_counter->slipStale(posted.refusal);
+        return false;
+    }
     if (posted.refused()) {
         msg::warning(this, posted.refusal);
         m_zhifu->setFocus();

@@ -161,6 +161,32 @@ private Q_SLOTS:
         QCOMPARE(w.panel(2), QStringLiteral("0"));
     }
 
+    // An exchange made while the gift list is open changes the rows it shows: the totals in its
+    // status bar (which its print takes) follow the rows.
+    void giftTotalsFollowAnExchange()
+    {
+        MessageRecorder rec;
+        TFzp1 list;
+        list.show();
+        QCOMPARE(list.panel(2), QStringLiteral("10"));
+        QCOMPARE(list.panel(4), QStringLiteral("25"));
+        TFtjdui1 dlg;
+        dlg.startAdd();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.box("Edit1")->setText(QStringLiteral("0001"));
+        dlg.box("Edit3")->setText(QStringLiteral("张三"));
+        dlg.box("Edit4")->setFocus();
+        dlg.box("Edit4")->setText(QStringLiteral("G1"));
+        dlg.box("Edit8")->setText(QStringLiteral("2"));
+        QTest::keyClick(dlg.box("Edit10"), Qt::Key_Return);
+        QVERIFY2(rec.messages.empty(), qPrintable(rec.lastText()));
+        QCOMPARE(decText(c(), QStringLiteral("SELECT sl FROM zp WHERE txm='G1'")), QStringLiteral("8"));
+        QCOMPARE(column(list.dataset(), QStringLiteral("sl")), QStringList{QStringLiteral("8")});
+        QCOMPARE(list.panel(2), QStringLiteral("8"));
+        QCOMPARE(list.panel(4), QStringLiteral("20"));
+    }
+
     // The chooser's "新增" saves a gift with the gift list closed.
     void chooserAddsAGift()
     {

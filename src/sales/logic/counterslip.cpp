@@ -398,6 +398,7 @@ Slip CounterSlip::slip() const
     s.hymc = m_member.hymc;
     s.bz = m_bz;
     s.zhidan = m_zhidan;
+    s.till = m_till;
     return s;
 }
 
@@ -405,7 +406,17 @@ Totals CounterSlip::hold(const QDate &today) { return sales::hold(m_conn, slip()
 
 CheckoutResult CounterSlip::checkout(Decimal paid, const QDate &today)
 {
-    return sales::checkout(m_conn, slip(), m_mode, paid, today);
+    // The lines the counter shows (and the receipt prints), to be found in the database.
+    Shown shown;
+    shown.lines = lineCount();
+    for (const LineView &l : lines()) shown.hjje += l.je;
+    return sales::checkout(m_conn, slip(), m_mode, paid, today, shown);
+}
+
+void CounterSlip::reloadLines()
+{
+    Notify n(this, [this] { recomputeTotals(); });
+    showCurrentLines();
 }
 
 // ---- numbering and starting over -------------------------------------------------------------
@@ -507,13 +518,15 @@ bool CounterSlip::recoverInterrupted(const QDate &today)
     return true;
 }
 
-void CounterSlip::loadHeld(const HeldHeader &h)
+TakeUp CounterSlip::loadHeld(const HeldHeader &h)
 {
+    // The held slip is this till's from now on, or it is not taken up at all.
+    const QString leaving = m_mode == Mode::Change ? m_dh : QString();
+    const TakeUp taken = takeUpHeld(m_conn, h.dh, m_till);
+    if (taken != TakeUp::Taken) return taken;
     Notify n(this);
     std::optional<DbError> error;
-    step(error, [&] { leaveChangedSlip(); });
-    // The held slip is this till's from now on (unless another till has it in hand already).
-    step(error, [&] { takeInHand(m_conn, h.dh, m_till); });
+    if (!leaving.isEmpty()) step(error, [&] { discardChanges(m_conn, leaving); });
     m_mode = Mode::Change;
     m_dh = h.dh;
     const QDate rq = QDate::fromString(h.rq, QStringLiteral("yyyy-MM-dd"));
@@ -528,5 +541,6 @@ void CounterSlip::loadHeld(const HeldHeader &h)
     m_e2 = h.hjje;
     step(error, [&] { showLines(QStringLiteral("and bj='yz'")); });
     if (error) throw *error;
+    return TakeUp::Taken;
 }
 }

@@ -139,8 +139,11 @@ public:
     void clearAfterSave();
     // A held slip taken up in mode "修改": its header, the member looked up without pricing the
     // held lines again, the stored totals, its saved lines. A held slip being changed is left
-    // first as it was held.
-    void loadHeld(const HeldHeader &h);
+    // first as it was held. Taken up only when it is still held and no other till has it in
+    // hand; otherwise the counter keeps the slip it shows.
+    TakeUp loadHeld(const HeldHeader &h);
+    // The lines and totals as the database holds them now (after a refused checkout).
+    void reloadLines();
     // Leaves a held slip being changed without holding it: its lines as they were held.
     void leaveChangedSlip();
     // True when leaving the slip now would throw work away: a new slip with lines, or a held

@@ -10,11 +10,11 @@ namespace {
 QVariant v(Decimal d) { return QVariant::fromValue(d); }
 QString iso(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+QString numberTaken(const QString &dh) { return QStringLiteral("单号") + dh + QStringLiteral("已存在，请重新开单！"); }
+
 void saveHeader(Connection &c, const Slip &s, Mode mode, const QString &state, const Totals &t, const QDate &today)
 {
-    const QString taken = QStringLiteral("单号") + s.dh + QStringLiteral("已存在，请重新开单！");
-    // A new slip never takes the number of a saved one: its lines would be posted twice.
-    if (mode == Mode::New && c.exists(QStringLiteral("SELECT 1 FROM xsglz WHERE dh=?"), {{{}, s.dh}})) throw DbError(taken);
+    const QString taken = numberTaken(s.dh);
     if (mode == Mode::Change) {
         const int n = c.exec(QStringLiteral("UPDATE xsglz SET shbj=?, zhidan=?, rq=?, jsr=?, hybm=?, hymc=?, bz=?, "
                                             "hjsl=?, hjje=?, bcjf=? WHERE dh=?"),
@@ -65,14 +65,38 @@ QString readLines(Connection &c, const QString &dh, std::vector<Row> &rows, Tota
     return {};
 }
 
+// The lines saved. The slip stays in the till's hand until the till moves on to its next number
+// (under the day's lock, so that the number is never free to another till in between).
 void saveLines(Connection &c, const QString &dh)
 {
     c.exec(QStringLiteral("UPDATE xsglc SET bj='yz' WHERE dh=? AND bj='dz'"), {{{}, dh}});
     c.exec(QStringLiteral("DELETE FROM xsglc WHERE dh=? AND bj='ds'"), {{{}, dh}});
 }
+
+// With the slip's header locked: why this till may not save the slip, or nothing. Another till
+// has it in hand, or a held slip being changed was checked out meanwhile (a header deleted
+// meanwhile is saved anew rather than lost). A new slip under a number already stored (another
+// till's, at the same moment) is thrown as an error, as the numbers' unique index would.
+QString refusalToSave(Connection &c, const Slip &s, Mode mode)
+{
+    c.lockRows(QStringLiteral("xsglz"), QStringLiteral("dh"), {s.dh});
+    if (c.exists(QStringLiteral("SELECT 1 FROM xszd WHERE dh=? AND zd<>?"), params(s.dh, s.till.isEmpty() ? thisTill() : s.till)))
+        return inOtherHand();
+    // A new slip never takes the number of a saved one: its lines would be posted twice.
+    if (mode == Mode::New && c.exists(QStringLiteral("SELECT 1 FROM xsglz WHERE dh=?"), params(s.dh)))
+        throw DbError(numberTaken(s.dh));
+    if (mode == Mode::Change) {
+        const QVariant state = c.scalar(QStringLiteral("SELECT shbj FROM xsglz WHERE dh=? ORDER BY id"), params(s.dh));
+        if (state.isValid() && state.toString() != unaudited()) return noLongerHeld();
+    }
+    return {};
+}
 }
 
 QString audited() { return auditmark::audited(); }
+QString inOtherHand() { return QStringLiteral("该单据正在另一收银台处理！"); }
+QString noLongerHeld() { return QStringLiteral("该单据已经结帐或删除，不可再保存！"); }
+QString linesChanged() { return QStringLiteral("单据明细已被改变，本单未结帐，请核对明细后重新结帐！"); }
 QString lineOutOfRange() { return QStringLiteral("明细的数量或单价超出范围，单据未保存！"); }
 QString totalOutOfRange() { return QStringLiteral("合计金额超出范围，单据未保存！"); }
 QString paymentOutOfRange() { return QStringLiteral("顾客支付超出范围！"); }
@@ -125,6 +149,20 @@ bool takeInHand(Connection &c, const QString &dh, const QString &till)
     return true;
 }
 
+TakeUp takeUpHeld(Connection &c, const QString &dh, const QString &till)
+{
+    Connection::Transaction tr(c);
+    c.lockKey(dh.left(10));
+    c.lockRows(QStringLiteral("xsglz"), QStringLiteral("dh"), {dh});
+    const QVariant state = c.scalar(QStringLiteral("SELECT shbj FROM xsglz WHERE dh=? ORDER BY id"), params(dh));
+    if (!state.isValid() || state.toString() != unaudited()) return TakeUp::NotHeld;
+    if (c.exists(QStringLiteral("SELECT 1 FROM xszd WHERE dh=? AND zd<>?"), params(dh, till))) return TakeUp::OtherTill;
+    c.exec(QStringLiteral("DELETE FROM xszd WHERE zd=?"), params(till));
+    c.exec(QStringLiteral("INSERT INTO xszd (zd, dh) VALUES (?, ?)"), params(till, dh));
+    tr.commit();
+    return TakeUp::Taken;
+}
+
 std::optional<QString> numberAfter(const QString &current, const QDate &today)
 {
     bool ok = false;
@@ -148,7 +186,8 @@ Totals lineTotals(Connection &c, const QString &dh)
 }
 
 namespace {
-CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today);
+CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
+                            const std::optional<Shown> &shown);
 }
 
 Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today)
@@ -156,6 +195,8 @@ Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today)
     Totals t;
     std::vector<Row> rows;
     Connection::Transaction tr(c);
+    t.refusal = refusalToSave(c, slip, mode);
+    if (t.refused()) return t;
     t.refusal = readLines(c, slip.dh, rows, t);
     if (t.refused()) return t;
     saveHeader(c, slip, mode, unaudited(), t, today);
@@ -164,7 +205,8 @@ Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today)
     return t;
 }
 
-CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today)
+CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
+                        const std::optional<Shown> &shown)
 {
     CheckoutResult r;
     if (paid.isNegative() || !Decimal::withinEntry(paid)) {
@@ -174,7 +216,7 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
     try {
         r = c.retrying([&] {
             Connection::Transaction tr(c);
-            CheckoutResult posted = postCheckout(c, slip, mode, paid, today);
+            CheckoutResult posted = postCheckout(c, slip, mode, paid, today, shown);
             if (!posted.refused()) tr.commit();
             return posted;
         });
@@ -187,15 +229,27 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
 }
 
 namespace {
-CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today)
+CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
+                            const std::optional<Shown> &shown)
 {
     CheckoutResult r;
     std::vector<Row> rows;
     // The slip's header, its goods and its member locked, in that order, before their stock and
     // points are read (the member last and only now: the walk-in customer is on most slips).
-    c.lockRows(QStringLiteral("xsglz"), QStringLiteral("dh"), {slip.dh});
+    r.refusal = refusalToSave(c, slip, mode);
+    if (r.refused()) {
+        r.stale = true;
+        return r;
+    }
     r.refusal = readLines(c, slip.dh, rows, r.totals);
     if (r.refused()) return r;
+    // What is posted and printed is what the database holds: a slip whose lines are gone (a
+    // restore from another window) or differ from what the counter shows is not checked out.
+    if (rows.empty() || (shown && (shown->lines != r.totals.lines || shown->hjje != r.totals.hjje))) {
+        r.refusal = linesChanged();
+        r.stale = true;
+        return r;
+    }
     QVariantList goods;
     for (const Row &l : rows) goods << l.txm;
     c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"), goods);

@@ -17,9 +17,10 @@ QString audited();   // 已审核
 QString unaudited(); // 未审核
 
 // The slip as the counter holds it: number, sale date (yyyy-mm-dd), salesperson, member,
-// remark and the operator saving it.
+// remark and the operator saving it; the till saving it (empty: thisTill()).
 struct Slip {
     QString dh, rq, jsr, hybm, hymc, bz, zhidan;
+    QString till;
 };
 // Mode "新增" (a new slip) or "修改" (a held slip taken up again).
 enum class Mode { New, Change };
@@ -33,6 +34,9 @@ struct Totals {
 };
 
 // The reasons of a refusal.
+QString inOtherHand();       // another till has the slip in hand
+QString noLongerHeld();      // the held slip was checked out or deleted meanwhile
+QString linesChanged();      // the slip's lines in the database are not those the counter shows
 QString lineOutOfRange();    // a line's quantity or price beyond what may be typed
 QString totalOutOfRange();   // a total (or a stock or member figure it moves) that does not fit
 QString paymentOutOfRange(); // a payment below zero or beyond what may be typed
@@ -55,14 +59,26 @@ std::optional<QString> reserveNumber(Connection &c, const QDate &today, const QS
 // The slip the till has in hand from now on (a held slip taken up, an interrupted sale taken
 // over). False, and nothing changed, when another till has it in hand.
 bool takeInHand(Connection &c, const QString &dh, const QString &till);
+// Taking up a held slip: under the slip's lock, still held ("未审核") and in no other till's hand,
+// it is this till's from now on (the number the till had is let go); otherwise nothing changes.
+enum class TakeUp { Taken, OtherTill, NotHeld };
+TakeUp takeUpHeld(Connection &c, const QString &dh, const QString &till);
 
 // Totals of a slip's lines (those not deleted in mode "修改").
 Totals lineTotals(Connection &c, const QString &dh);
 
 // Holding: the header saved "未审核" with the totals of its lines, the lines saved, lines
-// deleted while changing removed. Nothing is posted. Refused (nothing written) when a line or
-// a total is out of range.
+// deleted while changing removed. Nothing is posted. Refused
+// (nothing written) when a line or a total is out of range, when another till has the slip in
+// hand, or when a held slip being changed was checked out meanwhile.
 Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today);
+
+// What the counter shows of the slip it saves: the checkout posts the lines the database holds
+// and refuses when they are not these (another window, a restore or another till changed them).
+struct Shown {
+    int lines = 0;
+    Decimal hjje;
+};
 
 struct CheckoutResult {
     Totals totals;
@@ -70,14 +86,19 @@ struct CheckoutResult {
     Decimal receivable; // the unpaid rest, zero when paid in full
     bool memberFound = false;
     QString refusal;    // why nothing was posted; empty when it was
+    // The refusal means the counter no longer shows the slip as stored: it shows it again (or
+    // lets it go) rather than offering the same checkout once more.
+    bool stale = false;
     bool refused() const { return !refusal.isEmpty(); }
 };
 // Checkout: the header saved "已审核", one sales detail per line, stock taken by the sales
 // variant of the stock posting, a receivable for an unpaid rest, the member's points and
 // spending raised (spending by the amount due), the lines saved. Refused with nothing written
 // when a line, the payment, a total or a figure it moves (stock, points, spending) is out of
-// range.
-CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today);
+// range; when another till has the slip in hand or a held slip was checked out meanwhile; and,
+// given what the counter shows, when the stored lines are not those (count and total).
+CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
+                        const std::optional<Shown> &shown = std::nullopt);
 
 enum class Reversal { Reversed, AlreadyHeld, MemberMissing, NoSlip };
 // Un-audit: takes back exactly what checkout did (points, spending, stock, details,

@@ -421,6 +421,45 @@ private Q_SLOTS:
         QVERIFY(!t.slip.moveToNextNumber(QDate::currentDate()));
         QCOMPARE(t.slip.number(), last);
     }
+
+    // The checkout posts the lines the database holds and refuses, with nothing written, when
+    // they are not those the counter shows (and would print): a restore from another window
+    // took them, or another window changed them.
+    void checkoutOnlyOfTheLinesShown_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("lines gone (a restore)") << "DELETE FROM xsglc WHERE dh=?";
+        QTest::newRow("a line changed") << "UPDATE xsglc SET je=je+10000 WHERE id=(SELECT min(id) FROM xsglc WHERE dh=?)";
+        QTest::newRow("a line added") << "INSERT INTO xsglc (dh, bj, txm, ppgg, dw, sl, jg, je) "
+                                         "SELECT dh, bj, txm, ppgg, dw, sl, jg, je FROM xsglc WHERE dh=?";
+    }
+    void checkoutOnlyOfTheLinesShown()
+    {
+        QFETCH(QString, elsewhere);
+        Till t;
+        QVERIFY(t.scan("6901"));
+        QVERIFY(t.scan("6902"));
+        Connection &c = t.db.conn();
+        const QString stockBefore = text(c, QStringLiteral("SELECT kcsl FROM sp WHERE txm='6901'"));
+        const QString pointsBefore = text(c, QStringLiteral("SELECT zjf FROM kh WHERE bm='0001'"));
+        c.exec(elsewhere, params(t.slip.number()));
+
+        const sales::CheckoutResult r = t.slip.checkout(Decimal::fromInt(20), QDate::currentDate());
+        QCOMPARE(r.refusal, sales::linesChanged());
+        QVERIFY(r.stale);
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM xsglz")), 0);
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM xsfx")), 0);
+        QCOMPARE(text(c, QStringLiteral("SELECT kcsl FROM sp WHERE txm='6901'")), stockBefore);
+        QCOMPARE(text(c, QStringLiteral("SELECT zjf FROM kh WHERE bm='0001'")), pointsBefore);
+
+        // Shown again as stored, a slip that still has lines checks out with exactly those.
+        t.slip.reloadLines();
+        if (t.slip.lineCount() == 0) return;
+        const sales::CheckoutResult again = t.slip.checkout(Decimal::fromInt(50), QDate::currentDate());
+        QVERIFY2(!again.refused(), qPrintable(again.refusal));
+        QCOMPARE(again.totals.lines, t.slip.lineCount());
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM xsfx")), t.slip.lineCount());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCounterSlip)

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTest>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using sales::CounterSlip;
@@ -186,6 +188,7 @@ private Q_SLOTS:
         scanOne(a);
         const QString dh = a.number();
         QVERIFY(!a.hold(today()).refused());
+        QVERIFY(a.moveToNextNumber(today()));
         CounterSlip b(second.conn);
         b.setTill(QStringLiteral("二号机"));
         b.loadHeld(*sales::heldHeader(second.conn, dh));
@@ -196,6 +199,114 @@ private Q_SLOTS:
         QVERIFY(!c.recoverInterrupted(today()));
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc WHERE dh=? AND bj='dz'"), params(dh)), 1);
         QVERIFY(b.hasUnsavedLines());
+    }
+
+    // One held slip taken up by two tills at once (or, on one till, by two windows): it is in
+    // one hand only, and it is checked out once, whatever order the two follow. The other is
+    // told so and writes nothing: one set of details, stock and points moved once.
+    void heldSlipCheckedOutOnce_data()
+    {
+        QTest::addColumn<bool>("sameTill");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("two tills, in turn") << false << false;
+        QTest::newRow("two tills, at once") << false << true;
+        QTest::newRow("two windows of one till") << true << false;
+    }
+    void heldSlipCheckedOutOnce()
+    {
+        QFETCH(bool, sameTill);
+        QFETCH(bool, atOnce);
+        TempDb db;
+        seed::shop(db.conn());
+        QString dh;
+        {
+            CounterSlip a(db.conn());
+            a.setTill(QStringLiteral("一号机"));
+            QVERIFY(a.startNew(today()));
+            a.setSalesperson(QStringLiteral("张三"));
+            a.setCard(QStringLiteral("0001"));
+            scanOne(a);
+            dh = a.number();
+            QVERIFY(!a.hold(today()).refused());
+            QVERIFY(a.moveToNextNumber(today()));
+        }
+        const auto figure = [&](const char *sql, const Bindings &b = {}) {
+            Statement st = db.conn().prepare(QString::fromUtf8(sql), b);
+            return st.step() ? st.dec(0) : Decimal();
+        };
+        const Decimal stock = figure("SELECT kcsl FROM sp WHERE txm='6901'"),
+                      points = figure("SELECT zjf FROM kh WHERE bm='0001'");
+        // Both tills list the slip as held before either takes it up.
+        const auto held = sales::heldHeader(db.conn(), dh);
+        QVERIFY(held);
+
+        struct Side {
+            QString till;
+            Connection conn;
+            std::unique_ptr<CounterSlip> slip;
+            sales::TakeUp taken = sales::TakeUp::NotHeld;
+            sales::CheckoutResult posted;
+            QString error;
+        };
+        Side sides[2];
+        for (int i = 0; i < 2; ++i) {
+            sides[i].till = i == 1 && !sameTill ? QStringLiteral("二号机") : QStringLiteral("一号机");
+            QVERIFY(sides[i].conn.open(db.path(), nullptr, false));
+            sides[i].slip = std::make_unique<CounterSlip>(sides[i].conn);
+            sides[i].slip->setTill(sides[i].till);
+        }
+        // Each side takes the slip up, then (whether it got it or not) tries to check out what it
+        // shows: in turn, both take it up before either checks out.
+        const auto guardedStep = [](Side &side, const std::function<void()> &fn) {
+            try {
+                fn();
+            } catch (const DbError &e) {
+                side.error = e.text();
+            }
+        };
+        const auto takeUp = [&](Side &side) { guardedStep(side, [&] { side.taken = side.slip->loadHeld(*held); }); };
+        const auto checkOut = [&](Side &side) {
+            guardedStep(side, [&] { side.posted = side.slip->checkout(Decimal::fromInt(20), today()); });
+        };
+        if (atOnce) {
+            std::atomic<int> ready{0};
+            const auto race = [&](Side &side) {
+                ++ready;
+                while (ready < 2) std::this_thread::yield();
+                takeUp(side);
+                checkOut(side);
+            };
+            std::thread other([&] { race(sides[1]); });
+            race(sides[0]);
+            other.join();
+        } else {
+            takeUp(sides[0]);
+            takeUp(sides[1]);
+            checkOut(sides[0]);
+            checkOut(sides[1]);
+        }
+        QVERIFY2(sides[0].error.isEmpty() && sides[1].error.isEmpty(), qPrintable(sides[0].error + sides[1].error));
+        int posted = 0;
+        for (const Side &s : sides) {
+            if (s.posted.refused()) {
+                QVERIFY(s.posted.refusal == sales::inOtherHand() || s.posted.refusal == sales::noLongerHeld()
+                        || s.posted.refusal == sales::linesChanged());
+                QVERIFY(s.posted.stale);
+            } else {
+                QCOMPARE(s.taken, sales::TakeUp::Taken);
+                ++posted;
+            }
+        }
+        QCOMPARE(posted, 1);
+        if (!atOnce) {
+            // Another till is refused the slip at once; a second window of the same till gets it
+            // but cannot check it out again.
+            QCOMPARE(sides[1].taken, sameTill ? sales::TakeUp::Taken : sales::TakeUp::OtherTill);
+            QCOMPARE(sides[1].posted.refusal, sameTill ? sales::noLongerHeld() : sales::linesChanged());
+        }
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsfx WHERE dh=?"), params(dh)), 1);
+        QCOMPARE(figure("SELECT kcsl FROM sp WHERE txm='6901'"), stock - Decimal::fromInt(1));
+        QCOMPARE(figure("SELECT zjf FROM kh WHERE bm='0001'"), points + figure("SELECT bcjf FROM xsglz WHERE dh=?", params(dh)));
     }
 };
 
