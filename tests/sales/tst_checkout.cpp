@@ -368,6 +368,53 @@ private Q_SLOTS:
         QCOMPARE(decText(k, QStringLiteral("SELECT kcsl FROM sp WHERE txm='7001'")), QStringLiteral("9"));
     }
 
+    // The database lost the slip's lines while the counter showed them (a restore from another
+    // window): the checkout is refused and prints nothing; the counter shows what is stored.
+    void linesGoneBeforeCheckout()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Counter c;
+        c.scan("7001");
+        c.scan("6902");
+        QCOMPARE(c.lines(), 2);
+        db.conn().exec(QStringLiteral("DELETE FROM xsglc"));
+        checkout(c, [](TFzhaoling1 *z) {
+            child<QRadioButton>(z, "RadioButton1")->setChecked(true);
+            z->payInFull();
+            z->confirm();
+        });
+        QCOMPARE(rec.lastText(), sales::linesChanged());
+        QVERIFY(printed().isEmpty());
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglz")), 0);
+        QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsfx")), 0);
+        QCOMPARE(c.lines(), 0);
+    }
+
+    // A held slip another till has in hand is not taken up: F5 says so and the counter keeps
+    // its own slip.
+    void heldSlipInAnotherHand()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Counter c;
+        const QString dh = c.e("dh");
+        c.scan("7001");
+        c.key(Qt::Key_F8);
+        QVERIFY(sales::takeInHand(db.conn(), dh, QStringLiteral("二号机")));
+        ModalDriver drv("TFxzxs1", [](QWidget *d) {
+            static_cast<TFxzxs1 *>(d)->choose();
+            static_cast<QDialog *>(d)->reject();
+        });
+        c.key(Qt::Key_F5);
+        QVERIFY(drv.acted());
+        QCOMPARE(rec.lastText(), sales::inOtherHand());
+        QCOMPARE(c.w->windowTitle(), QStringLiteral("新增销售出库单"));
+        QVERIFY(c.e("dh") != dh);
+    }
+
     // A taken-up held slip checked out: its header is posted, not duplicated; lines deleted
     // while changing are not posted.
     void heldSlipCheckedOut()
