@@ -81,7 +81,12 @@ std::optional<QString> nextNumber(Connection &c, const Ledger &ledger, const QDa
 std::optional<QString> issueNumber(Connection &c, const Ledger &ledger, const QDate &today)
 {
     c.lockKey(stem(ledger, today));
-    return nextNumber(c, ledger, today);
+    auto dh = nextNumber(c, ledger, today);
+    // The bill is stored under a number no bill holds, so that it never meets the numbers'
+    // unique index (the number above continues past every one of them; this only steps on).
+    while (dh && c.exists(QStringLiteral("SELECT 1 FROM ") + ledger.table + QStringLiteral(" WHERE dh=?"), params(*dh)))
+        dh = numberAfter(ledger, *dh, today);
+    return dh;
 }
 
 std::optional<QString> numberAfter(const Ledger &ledger, const QString &issued, const QDate &today)
@@ -136,7 +141,6 @@ std::optional<Bill> lockedBill(Connection &c, const Ledger &ledger, const QStrin
     for (int i = 0; i < ledger.party.size(); ++i) b.party << st.text(2 + i);
     return b;
 }
-
 }
 
 bool sameParty(const QStringList &a, const QStringList &b)

@@ -4,9 +4,10 @@
 // a payment in fkfx) lowers its bill's outstanding amount and removes the bill when exactly zero
 // is left; its reversal gives the amount back to the bill it settled, recreating the bill when
 // it is gone. A bill number is never issued twice, so that a settlement always names its own
-// bill; a number that another party's bill carries (left by older data) is refused rather than
-// credited to that party. Other income and expense puts a booking's amount into the income or
-// the expense column by its category.
+// bill; where the number is on another party's bill all the same (older data numbered twice, or
+// the bill's party was changed), settling and giving back are refused rather than credited to
+// that party. Other income and expense puts a booking's amount into the income or the expense
+// column by its category.
 #include "connection.h"
 #include "decimal.h"
 #include <QDate>

@@ -27,6 +27,14 @@ QString billQk(Connection &c, const Ledger &l, const QString &dh)
     return decText(c, QStringLiteral("SELECT qk FROM ") + l.table + QStringLiteral(" WHERE dh=?"), params(dh));
 }
 
+// One case per ledger, by its table.
+void ledgerRows()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("receivables") << "ysfx";
+    QTest::newRow("payables") << "yffx";
+}
+
 const SettlementBook &bookOf(const Ledger &l) { return &l == &receivables() ? collections() : payments(); }
 
 // A party of the ledger: a member's card and name, or a supplier.
@@ -170,12 +178,7 @@ private Q_SLOTS:
 
     // Tills adding bills at the same moment, each on its own connection, all shown the same
     // number first: each bill stored under a number of its own, issued as it is saved.
-    void billsApartAtOnce_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::newRow("receivables") << "ysfx";
-        QTest::newRow("payables") << "yffx";
-    }
+    void billsApartAtOnce_data() { ledgerRows(); }
     void billsApartAtOnce()
     {
         QFETCH(QString, table);
@@ -281,12 +284,7 @@ private Q_SLOTS:
     // collection reversed: the next bill gets a number of its own, and the reversal gives the
     // amount back to the first party's bill, recreated, not to the second's. New bills can still
     // be entered that day, each under a number no bill holds.
-    void reversalGivesBackToItsOwnBill_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::newRow("receivables") << "ysfx";
-        QTest::newRow("payables") << "yffx";
-    }
+    void reversalGivesBackToItsOwnBill_data() { ledgerRows(); }
     void reversalGivesBackToItsOwnBill()
     {
         QFETCH(QString, table);
@@ -314,12 +312,7 @@ private Q_SLOTS:
     // A number that another party's bill carries (older data numbered it twice, or the bill's
     // party was changed): neither the reversal of a settlement nor the new settling of a
     // reversed one moves money to that party; nothing changes.
-    void otherPartysNumberRefused_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::newRow("receivables") << "ysfx";
-        QTest::newRow("payables") << "yffx";
-    }
+    void otherPartysNumberRefused_data() { ledgerRows(); }
     void otherPartysNumberRefused()
     {
         QFETCH(QString, table);
