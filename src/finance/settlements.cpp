@@ -53,20 +53,6 @@ const SettlementScreens &paymentScreens()
     return s;
 }
 
-namespace {
-finance::Settlement settlementOf(const Dataset &row, const finance::Ledger &ledger)
-{
-    finance::Settlement s;
-    s.rq = QDate::fromString(row.text(QStringLiteral("rq")), QStringLiteral("yyyy-MM-dd"));
-    s.dh = row.text(QStringLiteral("dh"));
-    for (const QString &f : ledger.party) s.party << row.text(f);
-    s.je = row.dec(QStringLiteral("je"));
-    s.jsr = row.text(QStringLiteral("jsr"));
-    s.bz = row.text(QStringLiteral("bz"));
-    return s;
-}
-}
-
 SettlementList::SettlementList(const SettlementScreens &s, QWidget *parent) : ListWindow([&s] {
     ListConfig c;
     c.print = printListWindow;
@@ -88,11 +74,17 @@ SettlementList::SettlementList(const SettlementScreens &s, QWidget *parent) : Li
         const int je = ds.fieldIndex(QStringLiteral("je"));
         return je >= 0 && ds.decAt(row, je).isNegative() ? warningText() : QColor();
     };
-    // "反审" gives the amount back to the bill (recreating it when it was settled to zero).
-    const finance::Ledger *ledger = s.book->ledger;
-    c.audit.reverse = [ledger](Connection &db, const Dataset &row) {
-        finance::giveBack(db, *ledger, settlementOf(row, *ledger));
-        return Reversal::done();
+    // "反审" gives the amount, as the file holds it, back to the bill it settled (recreating it
+    // when it was settled to zero).
+    const finance::SettlementBook *book = s.book;
+    c.audit.reverse = [book](Connection &db, const Dataset &row) {
+        switch (finance::reverseSettlement(db, *book, row.integer(QStringLiteral("id")))) {
+        case finance::Reversed::Reversed: return Reversal::done();
+        case finance::Reversed::AlreadyReversed: return Reversal::already();
+        case finance::Reversed::OtherParty: return Reversal::refused(finance::otherPartyReversal());
+        case finance::Reversed::NoSettlement: break;
+        }
+        return Reversal::nothing();
     };
     return c;
 }(), parent), m_s(s)
@@ -135,10 +127,17 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
     c.focusAfterAdd = QStringLiteral("Edit1");
     c.auditField = QStringLiteral("shbj");
     // The bill is settled in the transaction that stores the row: both or neither.
+    // Only the bill of the settlement's own party is settled.
     const finance::Ledger *ledger = s.book->ledger;
     c.posting = [ledger](Connection &db, const Dataset &row, bool) {
-        if (finance::settleBill(db, *ledger, row.text(QStringLiteral("dh")), row.dec(QStringLiteral("je"))) == finance::Settled::NoBill)
-            throw DbError(QStringLiteral("帐单不存在"));
+        QStringList party;
+        for (const QString &f : ledger->party) party << row.text(f);
+        switch (finance::settleBill(db, *ledger, row.text(QStringLiteral("dh")), row.dec(QStringLiteral("je")), party)) {
+        case finance::Settled::NoBill: throw DbError(QStringLiteral("帐单不存在"));
+        case finance::Settled::OtherParty: throw DbError(finance::otherPartySettlement());
+        case finance::Settled::Lowered:
+        case finance::Settled::Cleared: break;
+        }
     };
     return c;
 }(), parent), m_s(s)
@@ -216,12 +215,25 @@ bool SettlementDialog::checkExtra()
         focusBox(edit(partyFields().first()));
         return false;
     }
-    // The bill as the file holds it now: it may have been removed since it was chosen.
+    // The bill as the file holds it now: it may have been removed since it was chosen, or (a
+    // reversed settlement being changed) its number may now name another party's bill.
     std::optional<Decimal> qk;
-    if (!guarded([&] { qk = finance::outstanding(DM1->ADOC1, *m_s.book->ledger, dh); })) return false;
+    std::optional<QStringList> party;
+    if (!guarded([&] {
+            qk = finance::outstanding(DM1->ADOC1, *m_s.book->ledger, dh);
+            party = finance::billParty(DM1->ADOC1, *m_s.book->ledger, dh);
+        }))
+        return false;
     m_qk->setText(qk.value_or(Decimal()).toPlain());
     if (!qk) {
         msg::info(this, QStringLiteral("帐单已不存在，请重新选择！"));
+        focusBox(edit(partyFields().first()));
+        return false;
+    }
+    QStringList shown;
+    for (const QString &f : partyFields()) shown << boxText(f);
+    if (party && !finance::sameParty(*party, shown)) {
+        msg::warning(this, finance::otherPartySettlement());
         focusBox(edit(partyFields().first()));
         return false;
     }

@@ -317,7 +317,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TempDb db;
         const QString ledger = member ? QStringLiteral("ysfx") : QStringLiteral("yffx");
-        bill(db.conn(), ledger, QStringLiteral("B1"), qk.toLatin1().constData());
+        bill(db.conn(), ledger, QStringLiteral("B1"), qk.toLatin1().constData(), member ? QStringLiteral("0001") : QStringLiteral("宏达"));
         MessageRecorder rec;
         std::unique_ptr<SettlementList> l(member ? static_cast<SettlementList *>(new TFskfx1) : new TFfkfx1);
         l->show();
@@ -380,6 +380,94 @@ private Q_SLOTS:
         QCOMPARE(text(db.conn(), QStringLiteral("SELECT shbj FROM skfx")), QStringLiteral("已审核"));
         QCOMPARE(l.w->dataset()->text(QStringLiteral("shbj")), QStringLiteral("已审核"));
         QCOMPARE(billQk(db.conn(), QStringLiteral("ysfx")), billBefore);
+    }
+
+    // A bill collected in full and the collection reversed, through the screens: the bill comes
+    // back, and bills entered afterwards that day are stored under the next numbers without a
+    // word from the engine.
+    void billsAfterAReversal_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::newRow("receivables") << true;
+        QTest::newRow("payables") << false;
+    }
+    void billsAfterAReversal()
+    {
+        QFETCH(bool, member);
+        TempDb db;
+        seed::member(db.conn(), QStringLiteral("0001"), QStringLiteral("王五"));
+        const QString table = member ? QStringLiteral("ysfx") : QStringLiteral("yffx");
+        const QString stem = (member ? QStringLiteral("YS") : QStringLiteral("YF")) + stamp();
+        MessageRecorder rec;
+        std::unique_ptr<LedgerList> ledger(member ? static_cast<LedgerList *>(new TFysfx1) : new TFyffx1);
+        ledger->show();
+        std::unique_ptr<LedgerDialog> entry(member ? static_cast<LedgerDialog *>(new TFtjysfx1(ledger.get())) : new TFtjyffx1(ledger.get()));
+        entry->startAdd();
+        auto enter = [&](const char *amount) {
+            entry->setBoxText(member ? QStringLiteral("hybm") : QStringLiteral("ghs"), member ? QStringLiteral("0001") : QStringLiteral("宏达"));
+            entry->setBoxText(QStringLiteral("qk"), QString::fromLatin1(amount));
+            entry->setBoxText(QStringLiteral("jsr"), QStringLiteral("张三"));
+            return entry->save();
+        };
+        QVERIFY(enter("100"));
+        std::unique_ptr<SettlementList> l(member ? static_cast<SettlementList *>(new TFskfx1) : new TFfkfx1);
+        l->show();
+        auto d = settlementDialog(member, l.get());
+        fillSettlement(d.get(), member, stem + QStringLiteral("0001"), QStringLiteral("100"));
+        QVERIFY(d->save());
+        QCOMPARE(tableRows(db.conn(), table), 0);
+        l->run(ListAction::Reverse);
+        QCOMPARE(billQk(db.conn(), table, stem + QStringLiteral("0001")), QStringLiteral("100"));
+        for (const char *amount : {"20", "30"}) QVERIFY(enter(amount));
+        QCOMPARE(rec.texts().filter(QStringLiteral("！")), QStringList());
+        QStringList stored;
+        for (Statement st = db.conn().prepare(QStringLiteral("SELECT dh, qk FROM ") + table + QStringLiteral(" ORDER BY dh")); st.step();)
+            stored << st.text(0).mid(10) + u':' + st.dec(1).toPlain();
+        QCOMPARE(stored, (QStringList{"0001:100", "0002:20", "0003:30"}));
+        QCOMPARE(entry->number(), stem + QStringLiteral("0004"));
+    }
+
+    // A settlement whose number now names another party's bill: "反审" of it, and the new
+    // settling of a reversed one through "修改", are refused with a message; nothing changes.
+    void otherPartysBillRefused_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("collection reversed") << true << "reverse";
+        QTest::newRow("payment reversed") << false << "reverse";
+        QTest::newRow("reversed collection changed") << true << "change";
+        QTest::newRow("reversed payment changed") << false << "change";
+    }
+    void otherPartysBillRefused()
+    {
+        QFETCH(bool, member);
+        QFETCH(QString, step);
+        TempDb db;
+        const QString table = member ? QStringLiteral("ysfx") : QStringLiteral("yffx");
+        const QString book = member ? QStringLiteral("skfx") : QStringLiteral("fkfx");
+        bill(db.conn(), table, QStringLiteral("B1"), "60", member ? QStringLiteral("0002") : QStringLiteral("远方"));
+        const QString mark = step == u"reverse" ? QStringLiteral("已审核") : QStringLiteral("未审核");
+        db.conn().exec(QStringLiteral("INSERT INTO ") + book
+                           + (member ? QStringLiteral(" (shbj, rq, dh, hybm, hymc, je, jsr) VALUES (?, ?, 'B1', '0001', '王五', ?, '张三')")
+                                     : QStringLiteral(" (shbj, rq, dh, ghs, je, jsr) VALUES (?, ?, 'B1', '宏达', ?, '张三')")),
+                       params(mark, today(), Decimal::fromInt(100)));
+        MessageRecorder rec;
+        std::unique_ptr<SettlementList> l(member ? static_cast<SettlementList *>(new TFskfx1) : new TFfkfx1);
+        l->show();
+        if (step == u"reverse") {
+            l->run(ListAction::Reverse);
+            QCOMPARE(rec.lastText(), QStringLiteral("单号已属于另一往来单位，不可反审！"));
+            QCOMPARE(l->dataset()->text(QStringLiteral("shbj")), mark);
+        } else {
+            auto d = settlementDialog(member, l.get());
+            d->startChange();
+            d->setBoxText(QStringLiteral("je"), QStringLiteral("50"));
+            QVERIFY(!d->save());
+            QCOMPARE(rec.lastText(), QStringLiteral("单号已属于另一往来单位，请重新选择帐单！"));
+        }
+        QCOMPARE(rec.messages.back().title, QStringLiteral("警告"));
+        QCOMPARE(text(db.conn(), QStringLiteral("SELECT shbj||'/'||(je/10000) FROM ") + book), mark + QStringLiteral("/100"));
+        QCOMPARE(billQk(db.conn(), table), QStringLiteral("60"));
     }
 
     // The bill chooser fills the collection dialog (card, name, number) and the outstanding
