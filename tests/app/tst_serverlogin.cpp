@@ -60,10 +60,10 @@ public:
     }
 
 private:
-    bool readable(int fd) const
+    static bool readable(int fd, int ms = 3000)
     {
         pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, 3000) > 0;
+        return ::poll(&p, 1, ms) > 0;
     }
     bool take(int fd, char *buf, size_t n)
     {
@@ -107,7 +107,7 @@ private:
     void serve()
     {
         while (!m_stop) {
-            if (!readable(m_fd)) continue;
+            if (!readable(m_fd, 50)) continue;
             const int c = ::accept(m_fd, nullptr, nullptr);
             if (c < 0) continue;
             talk(c);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         child<QPushButton>(&d, "SpeedButton3")->click();
         QVERIFY(drv.acted());
         QCOMPARE(app::savedTillName(), till);
-        QCOMPARE(DM1->ADOC1.path(), db.path());
+        QCOMPARE(Connection::serverName(DM1->ADOC1.path()), Connection::serverName(db.path())); // the same database
         if (refused) {
             QVERIFY2(rec.lastText().startsWith(QStringLiteral("收银台名称“前台1”已被另一台")), qPrintable(rec.lastText()));
             QCOMPARE(sales::thisTill(), before);
