@@ -126,6 +126,15 @@ private:
 class TstServerLogin : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    // The five boxes of the connection dialog as typed.
+    static void fill(TFlianjie1 *c, const app::ServerFields &typed)
+    {
+        c->host->setText(typed.host);
+        c->port->setText(typed.port);
+        c->dbname->setText(typed.dbname);
+        c->user->setText(typed.user);
+        c->password->setText(typed.password);
+    }
 
 private Q_SLOTS:
     void initTestCase() { app::setSettingFile(m_dir.filePath(QStringLiteral("连接设置.ini"))); }
@@ -169,11 +178,7 @@ private Q_SLOTS:
         bool tried = false;
         ModalDriver drv("TFlianjie1", [&](QWidget *w) {
             auto *c = static_cast<TFlianjie1 *>(w);
-            c->host->setText(typed.host);
-            c->port->setText(typed.port);
-            c->dbname->setText(typed.dbname);
-            c->user->setText(typed.user);
-            c->password->setText(typed.password);
+            fill(c, typed);
             c->zd->setFocus();
             QTest::keyClick(c->zd, Qt::Key_Return); // Enter in the last box, the till's name: "保存"
             tried = !c->Label1->text().isEmpty();
@@ -342,11 +347,7 @@ private Q_SLOTS:
         ModalDriver drv("TFlianjie1", [&](QWidget *w) {
             auto *c = static_cast<TFlianjie1 *>(w);
             QVERIFY(c->zd->isHidden()); // a server for this work, not this till's setting
-            c->host->setText(typed.host);
-            c->port->setText(typed.port);
-            c->dbname->setText(typed.dbname);
-            c->user->setText(typed.user);
-            c->password->setText(typed.password);
+            fill(c, typed);
             c->password->setFocus();
             QTest::keyClick(c->password, Qt::Key_Return); // "确定"
             if (c->isVisible()) c->BitBtn2->click();

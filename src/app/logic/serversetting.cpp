@@ -9,7 +9,6 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <algorithm>
-#include <functional>
 
 namespace app {
 namespace {
@@ -45,16 +44,18 @@ bool keepPrivate(const QString &file)
     return !(QFileInfo(file).permissions() & others) || QFile::setPermissions(file, kPrivate);
 }
 
-QSettings::Status write(const std::function<void(QSettings &)> &change)
+// Saves one value of the setting (an empty one removes the key).
+bool write(const QString &key, const QString &value)
 {
     const QString file = settingFile();
-    if (!keepPrivate(file)) return QSettings::AccessError;
+    if (!keepPrivate(file)) return false;
     QSettings s(file, QSettings::IniFormat);
-    change(s);
+    if (value.trimmed().isEmpty()) s.remove(key);
+    else s.setValue(key, value.trimmed());
     s.sync();
     // The saved file replaces the old one: it must be no wider than it was.
     QFile::setPermissions(file, kPrivate);
-    return s.status();
+    return s.status() == QSettings::NoError;
 }
 
 QString read(const QString &key)
@@ -117,14 +118,7 @@ void setSettingFile(const QString &path) { overridePath() = path; }
 
 QString savedDatabaseSetting() { return read(kKey); }
 
-bool saveDatabaseSetting(const QString &connectionString)
-{
-    return write([&](QSettings &s) {
-               if (connectionString.trimmed().isEmpty()) s.remove(kKey);
-               else s.setValue(kKey, connectionString.trimmed());
-           })
-        == QSettings::NoError;
-}
+bool saveDatabaseSetting(const QString &connectionString) { return write(kKey, connectionString); }
 
 QString connectionString(const ServerFields &f)
 {
@@ -273,14 +267,7 @@ QString computerName()
 
 QString savedTillName() { return read(kTill); }
 
-bool saveTillName(const QString &name)
-{
-    return write([&](QSettings &s) {
-               if (name.trimmed().isEmpty()) s.remove(kTill);
-               else s.setValue(kTill, name.trimmed());
-           })
-        == QSettings::NoError;
-}
+bool saveTillName(const QString &name) { return write(kTill, name); }
 
 bool tillNamedByEnvironment() { return !startedAs().isEmpty(); }
 
