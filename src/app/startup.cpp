@@ -87,6 +87,7 @@ TDM1 *openDataModule(const QString &path)
         // database on its first start.
         if (!TDM1::prepareDataFolder(&why, !server)) return fail(why);
         QString text;
+        useTillName(); // known before the connection is made, for the server to name it by
         if (dm->openDatabase(database, &why, true)) {
             // One running program per till name on a server.
             const TillClaim::Result till = holdTill(database, &why);

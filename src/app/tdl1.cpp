@@ -191,8 +191,8 @@ TFlianjie1::TFlianjie1(const QString &connectionString, QWidget *parent) : QDial
     host = box("host", QStringLiteral("服务器地址"), QStringLiteral("如 192.168.1.10")).first;
     port = box("port", QStringLiteral("端口"), QStringLiteral("5432")).first;
     dbname = box("dbname", QStringLiteral("数据库"), QStringLiteral("如 shop")).first;
-    user = box("user", QStringLiteral("用户"), {}).first;
-    password = box("password", QStringLiteral("密码"), {}).first;
+    user = box("user", QStringLiteral("用户")).first;
+    password = box("password", QStringLiteral("密码")).first;
     password->setEchoMode(QLineEdit::Password);
     std::tie(zd, m_tillCaption) = box("zd", QStringLiteral("收银台名称"), app::computerName());
     if (app::tillNamedByEnvironment()) {
@@ -246,8 +246,10 @@ void TFlianjie1::setKeepsSetting(bool keeps)
     zd->setVisible(keeps);
     m_tillCaption->setVisible(keeps);
     BitBtn1->setText(keeps ? QStringLiteral("保存") : QStringLiteral("确定"));
-    if (!keeps) Label1->clear();
-    if (!keeps) m_keys->pressOn(password, BitBtn1); // the last box shown
+    if (!keeps) {
+        Label1->clear();
+        m_keys->pressOn(password, BitBtn1); // the last box shown
+    }
 }
 
 QString TFlianjie1::typed() const
