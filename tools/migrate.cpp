@@ -2,7 +2,10 @@
 //   migrate <QTXData1.mdb> <connection string>
 // The server database must be empty or new (only its first rows); the file is only read. Prints
 // each table's rows and whether its row count and money sums are equal on both sides afterwards.
+// Nothing it prints shows the server's password (a password file or PGPASSWORD keeps it off the
+// command line: see README).
 #include "migrate.h"
+#include "serversetting.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -17,8 +20,9 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     int lastPercent = -1;
+    const QString server = QString::fromLocal8Bit(argv[2]);
     const auto out = maintenance::migrateFileToServer(
-        QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), [&](qint64 done, qint64 total) {
+        QString::fromLocal8Bit(argv[1]), server, [&](qint64 done, qint64 total) {
             const int percent = total ? int(done * 100 / total) : 100;
             if (percent / 10 != lastPercent / 10) std::fprintf(stderr, "%d%%\n", percent);
             lastPercent = percent;
@@ -30,7 +34,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(t.serverRows), verdict.constData());
     }
     if (!out.ok) {
-        std::fprintf(stderr, "migrate: %s\n", out.reason.toUtf8().constData());
+        std::fprintf(stderr, "migrate: %s\n", app::withoutPassword(out.reason, server).toUtf8().constData());
         return 1;
     }
     std::printf("copied %lld rows in %.1f s; %zu tables' row counts and %d sums equal\n", static_cast<long long>(out.rows),

@@ -1,6 +1,8 @@
 #include "registerall.h"
 #include "frame.h"
+#include "serversetting.h"
 #include "tdanwei1.h"
+#include "tdl1.h"
 #include "tquanxian1.h"
 #include "tyhsz1.h"
 #if __has_include("masterscreens.h")
@@ -41,6 +43,9 @@ void registerAllScreens()
     screens::addDialog<TFdanwei1>();
     screens::addDialog<TFyhsz1>();
     screens::addDialog<TFquanxian1>();
+    // The connection dialog, for screens that ask for a server (moving the file onto one).
+    screens::add(QStringLiteral("TFlianjie1"), [](QWidget *p) -> QWidget * { return new TFlianjie1(savedDatabaseSetting(), p); },
+                 false);
 #ifdef CS_HAVE_MASTER
     registerMasterScreens();
 #endif

@@ -86,11 +86,21 @@ TDM1 *openDataModule(const QString &path)
         // An installed program makes its data folder and, unless it works on a server, a new
         // database on its first start.
         if (!TDM1::prepareDataFolder(&why, !server)) return fail(why);
-        if (dm->openDatabase(database, &why, true)) return dm;
-        const QString text = refusalText(dm->openFault(), database, why);
-        if (dm->openFault() != Connection::OpenFault::Unreachable) return fail(text);
-        // A server that cannot be reached: the setting can be corrected here and tried again.
-        if (!msg::yesNo(nullptr, text + QStringLiteral("\n\n现在更改服务器连接设置吗？"))) {
+        QString text;
+        useTillName(); // known before the connection is made, for the server to name it by
+        if (dm->openDatabase(database, &why, true)) {
+            // One running program per till name on a server.
+            const TillClaim::Result till = holdTill(database, &why);
+            if (till == TillClaim::Result::Held) return dm;
+            if (till == TillClaim::Result::Failed) return fail(refusalText(Connection::OpenFault::Failed, database, why));
+            text = why + QStringLiteral("\n\n现在更改收银台名称吗？");
+        } else {
+            if (dm->openFault() != Connection::OpenFault::Unreachable) return fail(refusalText(dm->openFault(), database, why));
+            text = refusalText(dm->openFault(), database, why) + QStringLiteral("\n\n现在更改服务器连接设置吗？");
+        }
+        // A server that cannot be reached, or a till name in use: the setting can be corrected
+        // here and tried again.
+        if (!msg::yesNo(nullptr, text)) {
             delete dm;
             DM1 = nullptr;
             return nullptr;

@@ -92,9 +92,11 @@ void TFdl1::connectServer()
 {
     Connection &c = DM1->ADOC1;
     const QString before = c.path();
+    const QString tillBefore = app::tillClaim().till();
     TFlianjie1 d(c.isServer() ? before : app::savedDatabaseSetting(), this);
     if (d.exec() != QDialog::Accepted) return;
     const QString target = d.setting().isEmpty() ? TDM1::databasePath() : d.setting();
+    bool opened = true;
     if (target != before) {
         QString why;
         // Back to the file: an installed program makes it on the way, as on its first start.
@@ -105,6 +107,17 @@ void TFdl1::connectServer()
         if (!DM1->openDatabase(target, &why, true)) {
             msg::error(this, app::refusalText(DM1->openFault(), target, why));
             DM1->openDatabase(before, nullptr, true);
+            opened = false;
+        }
+    }
+    if (opened && (target != before || app::tillName() != tillBefore)) {
+        // The till's name on the database now used: refused while another running till has it.
+        QString why;
+        if (app::holdTill(target, &why) != app::TillClaim::Result::Held) {
+            msg::error(this, why);
+            if (target != before) DM1->openDatabase(before, nullptr, true);
+            if (tillBefore.isEmpty()) app::tillClaim().release();
+            else app::tillClaim().claim(before, tillBefore);
         }
     }
     Edit1->clear();
@@ -163,24 +176,35 @@ TFlianjie1::TFlianjie1(const QString &connectionString, QWidget *parent) : QDial
 {
     setObjectName(QStringLiteral("Flianjie1"));
     setWindowTitle(QStringLiteral("连接服务器"));
-    const app::ServerFields f = app::fieldsOf(connectionString);
     auto *g = new QGridLayout(this);
     int row = 0;
-    auto box = [&](const char *name, const QString &caption, const QString &value, const QString &hint = {}) {
-        auto *e = new QLineEdit(value, this);
+    auto box = [&](const char *name, const QString &caption, const QString &hint = {}) {
+        auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setAccessibleName(caption);
         e->setPlaceholderText(hint);
-        g->addWidget(new QLabel(caption, this), row, 0);
+        auto *label = new QLabel(caption, this);
+        g->addWidget(label, row, 0);
         g->addWidget(e, row++, 1, 1, 3);
-        return e;
+        return std::pair{e, label};
     };
-    host = box("host", QStringLiteral("服务器地址"), f.host, QStringLiteral("如 192.168.1.10"));
-    port = box("port", QStringLiteral("端口"), f.port, QStringLiteral("5432"));
-    dbname = box("dbname", QStringLiteral("数据库"), f.dbname, QStringLiteral("如 shop"));
-    user = box("user", QStringLiteral("用户"), f.user);
-    password = box("password", QStringLiteral("密码"), f.password);
+    host = box("host", QStringLiteral("服务器地址"), QStringLiteral("如 192.168.1.10")).first;
+    port = box("port", QStringLiteral("端口"), QStringLiteral("5432")).first;
+    dbname = box("dbname", QStringLiteral("数据库"), QStringLiteral("如 shop")).first;
+    user = box("user", QStringLiteral("用户")).first;
+    password = box("password", QStringLiteral("密码")).first;
     password->setEchoMode(QLineEdit::Password);
+    std::tie(zd, m_tillCaption) = box("zd", QStringLiteral("收银台名称"), app::computerName());
+    if (app::tillNamedByEnvironment()) {
+        // CS_TILL names this till; the box shows it and is not the one that counts.
+        zd->setText(app::tillName());
+        zd->setEnabled(false);
+        zd->setToolTip(QStringLiteral("由环境变量 CS_TILL 指定"));
+    } else {
+        const QString saved = app::savedTillName();
+        zd->setText(saved.isEmpty() ? app::computerName() : saved);
+    }
+    setConnection(connectionString);
     Label1 = new QLabel(QStringLiteral("服务器地址留空则使用本机的数据库文件。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
@@ -198,15 +222,41 @@ TFlianjie1::TFlianjie1(const QString &connectionString, QWidget *parent) : QDial
     g->addWidget(BitBtn2, row, 3);
     g->setColumnStretch(1, 1);
     setMinimumWidth(420);
-    keys::installDialogKeys(this, password, BitBtn1, BitBtn2);
+    m_keys = keys::installDialogKeys(this, zd, BitBtn1, BitBtn2);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { test(); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFlianjie1::save);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TFlianjie1::setConnection(const QString &connectionString)
+{
+    m_saved = app::fieldsOf(connectionString);
+    host->setText(m_saved.host);
+    port->setText(m_saved.port);
+    dbname->setText(m_saved.dbname);
+    user->setText(m_saved.user);
+    password->clear();
+    password->setPlaceholderText(m_saved.password.isEmpty() ? QString() : QStringLiteral("已保存，不改则留空"));
+}
+
+void TFlianjie1::setKeepsSetting(bool keeps)
+{
+    m_keepsSetting = keeps;
+    // Choosing a server for other work: the till's name is not asked, "确定" hands the server back.
+    zd->setVisible(keeps);
+    m_tillCaption->setVisible(keeps);
+    BitBtn1->setText(keeps ? QStringLiteral("保存") : QStringLiteral("确定"));
+    if (!keeps) {
+        Label1->clear();
+        m_keys->pressOn(password, BitBtn1); // the last box shown
+    }
+}
+
 QString TFlianjie1::typed() const
 {
-    return app::connectionString({host->text(), port->text(), dbname->text(), user->text(), password->text()});
+    app::ServerFields f{host->text(), port->text(), dbname->text(), user->text(), password->text()};
+    f.password = app::passwordToSend(f, m_saved);
+    return app::connectionString(f);
 }
 
 bool TFlianjie1::test()
@@ -226,7 +276,7 @@ bool TFlianjie1::test()
 void TFlianjie1::save()
 {
     QString setting;
-    if (host->text().trimmed().isEmpty()) {
+    if (host->text().trimmed().isEmpty() && m_keepsSetting) {
         if (!msg::confirm(this, QStringLiteral("不使用服务器，改用本机的数据库文件吗？"))) return;
     } else {
         if (!test()) {
@@ -235,9 +285,14 @@ void TFlianjie1::save()
         }
         setting = typed();
     }
-    if (!app::saveDatabaseSetting(setting)) {
-        msg::info(this, QStringLiteral("无法保存连接设置：") + app::settingFile());
-        return;
+    if (m_keepsSetting) {
+        const QString till = zd->text().trimmed();
+        const bool saved = app::saveDatabaseSetting(setting)
+            && (app::tillNamedByEnvironment() || app::saveTillName(till == app::computerName() ? QString() : till));
+        if (!saved) {
+            msg::info(this, QStringLiteral("无法保存连接设置：") + app::settingFile());
+            return;
+        }
     }
     m_setting = setting;
     accept();

@@ -1,5 +1,6 @@
 #include "maintenancedialogs.h"
 #include "dm1.h"
+#include "frame.h"
 #include "guard.h"
 #include "keys.h"
 #include "maintenance.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kBakFilter = QStringLiteral("数据备份文件（*.bak）(*.bak)");
@@ -279,7 +281,9 @@ TFqianyi1::TFqianyi1(QWidget *parent) : QDialog(parent)
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setAccessibleName(QStringLiteral("服务器连接"));
-    Edit2->setPlaceholderText(QStringLiteral("host=服务器地址 dbname=数据库 user=用户 password=密码"));
+    Edit2->setReadOnly(true);
+    Edit2->setPlaceholderText(QStringLiteral("请按“连接服务器…”选择服务器"));
+    BitBtn3 = button(this, "BitBtn3", QStringLiteral("连接服务器…"));
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("移入"));
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("取消"));
     auto *g = new QGridLayout(this);
@@ -287,7 +291,8 @@ TFqianyi1::TFqianyi1(QWidget *parent) : QDialog(parent)
     g->addWidget(Edit1, 1, 0, 1, 2);
     g->addWidget(SpeedButton1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("服务器连接（须是新建的空数据库）"), this), 2, 0, 1, 3);
-    g->addWidget(Edit2, 3, 0, 1, 3);
+    g->addWidget(Edit2, 3, 0, 1, 2);
+    g->addWidget(BitBtn3, 3, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -296,8 +301,26 @@ TFqianyi1::TFqianyi1(QWidget *parent) : QDialog(parent)
     setMinimumWidth(520);
     keys::installDialogKeys(this, Edit2, BitBtn1, BitBtn2); // Enter in the connection box: "移入"
     connect(SpeedButton1, &QToolButton::clicked, this, &TFqianyi1::browse);
+    connect(BitBtn3, &QPushButton::clicked, this, &TFqianyi1::chooseServer);
     connect(BitBtn1, &QPushButton::clicked, this, &TFqianyi1::migrate);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFqianyi1::setServer(const QString &connectionString)
+{
+    m_server = connectionString.trimmed();
+    Edit2->setText(m_server.isEmpty() ? QString() : Connection::serverName(m_server));
+}
+
+void TFqianyi1::chooseServer()
+{
+    // The program's connection dialog, asked only for a server: this computer's own setting stays.
+    std::unique_ptr<QWidget> w(screens::create(QStringLiteral("TFlianjie1"), this));
+    auto *d = qobject_cast<QDialog *>(w.get());
+    if (!d) return;
+    d->setProperty("keepsSetting", false);
+    if (!m_server.isEmpty()) d->setProperty("connection", m_server);
+    if (d->exec() == QDialog::Accepted) setServer(d->property("setting").toString());
 }
 
 void TFqianyi1::browse()
@@ -310,17 +333,17 @@ void TFqianyi1::browse()
 void TFqianyi1::migrate()
 {
     const QString file = Edit1->text().trimmed();
-    const QString server = Edit2->text().trimmed();
     if (file.isEmpty()) {
         msg::info(this, QStringLiteral("数据库文件不可为空！"));
         Edit1->setFocus();
         return;
     }
-    if (server.isEmpty()) {
+    if (m_server.isEmpty()) {
         msg::info(this, QStringLiteral("服务器连接不可为空！"));
-        Edit2->setFocus();
+        chooseServer();
         return;
     }
+    const QString server = m_server;
     if (!msg::confirm(this, QStringLiteral("确定要把数据库文件移入服务器吗？"))) return;
     maintenance::MigrationOutcome out;
     {

@@ -58,16 +58,24 @@ public:
 };
 
 // Moves a database file onto an empty database server database, one way: the file (the one
-// beside the program unless another is chosen) and the server's connection string, a progress
-// window with "取消", and the outcome with the tables' row counts and sums compared.
+// beside the program unless another is chosen) and the server, chosen in the program's
+// connection dialog ("连接服务器…", the same boxes as at the login), a progress window with
+// "取消", and the outcome with the tables' row counts and sums compared.
 class TFqianyi1 : public QDialog {
     Q_OBJECT
 public:
     explicit TFqianyi1(QWidget *parent = nullptr);
     void migrate(); // "移入"
     void browse();
+    void chooseServer(); // "连接服务器…"
+    // The server the file goes to (a connection string); Edit2 names it without its password.
+    void setServer(const QString &connectionString);
+    QString server() const { return m_server; }
     QLineEdit *Edit1; // the database file
-    QLineEdit *Edit2; // the server's connection string
+    QLineEdit *Edit2; // the server, as chosen (read-only)
     QToolButton *SpeedButton1;
-    QPushButton *BitBtn1, *BitBtn2;
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
+
+private:
+    QString m_server;
 };

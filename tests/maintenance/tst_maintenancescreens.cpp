@@ -205,7 +205,7 @@ private Q_SLOTS:
         TFqianyi1 d;
         d.show();
         d.Edit1->setText(file == u"db" ? path : QString());
-        d.Edit2->setText(server);
+        d.setServer(server); // as the connection dialog hands it over
         d.Edit2->setFocus();
         QTest::keyClick(d.Edit2, Qt::Key_Return); // Enter in the connection box: "移入"
         QCOMPARE(firstLine(rec.lastText()), message);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         d.setProperty("templatePath", QString(QCoreApplication::applicationDirPath() + QStringLiteral("/数据导入模版/商品资料.xls")));
         shoot(d, "dr1");
         TFqianyi1 m;
-        m.Edit2->setText(QStringLiteral("host=192.168.1.10 dbname=shop user=till1"));
+        m.setServer(QStringLiteral("host=192.168.1.10 dbname=shop user=till1"));
         shoot(m, "qianyi1");
     }
 };
