@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cerrno>
@@ -240,6 +241,13 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     QFile::remove(dbPath + QStringLiteral("-shm"));
     if (!syncFile(replacement)) return fail(error, QStringLiteral("无法写入磁盘"));
     return renameOver(replacement, dbPath, error);
+}
+
+QString applicationNameOf(const QString &till) { return QString::fromLatin1(QUrl::toPercentEncoding(till)); }
+
+QString tillOfApplicationName(const QString &applicationName)
+{
+    return QUrl::fromPercentEncoding(applicationName.toLatin1());
 }
 
 ServerLook lookAtServer(const QString &connectionString, QString *error)

@@ -47,6 +47,13 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
 // shows on a command line. Empty when the text is no connection string.
 QStringList serverToolEnvironment(const QString &connectionString);
 
+// A till's name as the server keeps it for each session (application_name): the server turns
+// every character beyond plain ASCII into "?", so the name goes percent-encoded as UTF-8
+// ("一号收银台" as "%E4%B8%80…"; letters, digits and "-._~" stay as they are), and is read back by
+// tillOfApplicationName().
+QString applicationNameOf(const QString &till);
+QString tillOfApplicationName(const QString &applicationName);
+
 // What a server database holds, looked at without changing anything (opening a connection makes
 // the tables in an empty database; this does not).
 enum class ServerLook { Unreachable, Empty, Ours, NotOurs, Newer, Older };

@@ -260,7 +260,7 @@ private Q_SLOTS:
         const QString backup = db.dir() + QStringLiteral("/QTX20100711.bak");
         QVERIFY(maintenance::backup(c, backup).ok);
         Connection other;
-        QVERIFY(other.open(db.path() + QStringLiteral(" application_name='二号收银台'")));
+        QVERIFY(other.open(db.path() + QStringLiteral(" application_name=") + db::applicationNameOf(QStringLiteral("二号收银台"))));
         QCOMPARE(tableRows(other, QStringLiteral("sp")), 1);
         MessageRecorder rec;
         TFhuifu1 d;

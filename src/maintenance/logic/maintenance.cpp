@@ -293,8 +293,10 @@ QStringList otherTills(Connection &c)
         "WHERE datname = current_database() AND pid <> pg_backend_pid() AND usesysid IS NOT NULL "
         "AND coalesce(backend_type, 'client backend') = 'client backend' "
         "AND (application_name = '' OR application_name <> current_setting('application_name')) ORDER BY 1"));
-    while (st.step())
-        if (!out.contains(st.text(0))) out << st.text(0);
+    while (st.step()) {
+        const QString till = db::tillOfApplicationName(st.text(0));
+        if (!out.contains(till)) out << till;
+    }
     return out;
 }
 

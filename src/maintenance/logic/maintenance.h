@@ -63,7 +63,8 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
                 const KeepGoing &keepGoing = {});
 
 // The other tills connected to the connection's server database now, by the name each gave
-// when connecting (else its computer's address); empty on the file.
+// when connecting (its application_name, see db::applicationNameOf(); else its computer's
+// address); empty on the file.
 QStringList otherTills(Connection &c);
 // The reason a restore gives while other tills are connected.
 QString otherTillsText(const QStringList &tills);

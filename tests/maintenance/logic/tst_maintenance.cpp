@@ -56,7 +56,7 @@ QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir:
 // The connection string of the test's server database as another till named `till` gives it.
 QString asTill(const QString &conninfo, const QString &till)
 {
-    return conninfo + QStringLiteral(" application_name='") + till + u'\'';
+    return conninfo + QStringLiteral(" application_name='") + db::applicationNameOf(till) + u'\'';
 }
 }
 
