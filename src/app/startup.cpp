@@ -1,7 +1,9 @@
 #include "startup.h"
 #include "application.h"
 #include "dm1.h"
+#include "maintenance.h"
 #include "messages.h"
+#include "safequestion.h"
 #include "pictures.h"
 #include <QApplication>
 #include "registerall.h"
@@ -9,6 +11,7 @@
 #include "tdl1.h"
 #include "tmain1.h"
 #include "tqd1.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +61,37 @@ QString refusalText(Connection::OpenFault fault, const QString &path, const QStr
 
 TDM1 *openDataModule() { return openDataModule(TDM1::databasePath()); }
 
+namespace {
+// A database file that is missing where the program evidently ran before (backups, settings)
+// is lost data, not a first start: it is told, with the newest backup offered. True when the
+// start goes on (the backup restored, or a new database wanted, or nothing to tell).
+bool missingDatabaseHandled(const QString &path)
+{
+    if (QFileInfo::exists(path)) return true;
+    const maintenance::EarlierUse earlier = maintenance::earlierUse(path);
+    if (!earlier.any()) return true; // a first start: made below, or told as missing
+    const QString missing = QStringLiteral("数据库文件丢失：") + QDir::toNativeSeparators(path)
+        + QStringLiteral("\n这台电脑以前使用过本软件，数据库文件可能被移走、改名或删除了。");
+    if (!earlier.backups.isEmpty()) {
+        const QFileInfo newest(earlier.backups.constFirst());
+        if (!msg::yesNo(nullptr, missing + QStringLiteral("\n\n最新的数据库备份是：") + QDir::toNativeSeparators(newest.absoluteFilePath())
+                                     + QStringLiteral("（") + newest.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                     + QStringLiteral("）\n现在用它恢复数据库吗？\n\n选“否”将退出本软件，不做任何改动。")))
+            return false;
+        const auto out = maintenance::restoreMissing(path, newest.absoluteFilePath());
+        if (!out.ok) msg::error(nullptr, QStringLiteral("数据库恢复失败！\n") + out.reason);
+        return out.ok;
+    }
+    // Only an installed program makes a new database; it asks first, No being the default.
+    if (TDM1::sharedFolder().isEmpty() || path != TDM1::databasePath()) return true;
+    QStringList found;
+    for (const QString &f : earlier.traces) found << QFileInfo(f).fileName();
+    return msg::yesNoDefaultNo(nullptr, missing + QStringLiteral("\n（发现：") + found.join(QStringLiteral("、"))
+                                            + QStringLiteral("；“数据备份库”中没有备份）\n\n如果数据库文件还在，请先把它放回原处。"
+                                                             "\n确实要新建一个空数据库吗？"));
+}
+}
+
 QString databaseSetting(const QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -83,6 +117,11 @@ TDM1 *openDataModule(const QString &path)
     QString database = path;
     for (;;) {
         const bool server = Connection::isConnectionString(database);
+        if (!server && !missingDatabaseHandled(database)) {
+            delete dm;
+            DM1 = nullptr;
+            return nullptr;
+        }
         // An installed program makes its data folder and, unless it works on a server, a new
         // database on its first start.
         if (!TDM1::prepareDataFolder(&why, !server)) return fail(why);

@@ -7,7 +7,10 @@ namespace app {
 int run(int argc, char **argv);
 // Creates the data module and opens the database (by default the one in the data folder),
 // claiming it for this running program; on failure shows what is wrong with the file and what
-// to do, and returns nullptr. A refused file is left as it was.
+// to do, and returns nullptr. A refused file is left as it was. A database file missing where
+// the program evidently ran before (backups, settings) is told as lost, the newest backup
+// offered for a restore; a new database is made only on an installed program's first start
+// (or when the operator asks for one where no backup is left).
 TDM1 *openDataModule();
 // A server that cannot be reached (or refuses the login) offers the connection dialog to
 // correct the setting, and is tried again with what was saved there.

@@ -1,11 +1,14 @@
 #include "messages.h"
 #include "dberror.h"
+#include "safequestion.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace msg {
 namespace {
+bool g_defaultNo = false; // the question being shown has No for its default
+
 class BoxSink : public Sink {
 public:
     Answer show(QWidget *parent, Kind kind, const QString &title, const QString &text, Buttons buttons) override
@@ -34,6 +37,7 @@ public:
             yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
             no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
             box.setEscapeButton(no);
+            if (g_defaultNo) box.setDefaultButton(no);
             break;
         }
         box.exec();
@@ -77,6 +81,14 @@ bool yesNo(QWidget *p, const QString &t)
 {
     return g_sink->show(p, Kind::Question, titleFor(Kind::Question), t, Buttons::YesNo) == Answer::Yes;
 }
+bool yesNoDefaultNo(QWidget *p, const QString &t)
+{
+    g_defaultNo = true;
+    const Answer a = g_sink->show(p, Kind::Question, titleFor(Kind::Question), t, Buttons::YesNo);
+    g_defaultNo = false;
+    return a == Answer::Yes;
+}
+bool askingDefaultNo() { return g_defaultNo; }
 void engineError(const QString &text) { error(nullptr, DbError::shownText(DbError::operatorTextOf(text), text)); }
 void engineError(const DbError &e)
 {

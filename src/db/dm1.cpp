@@ -1,4 +1,5 @@
 #include "dm1.h"
+#include "folders.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,16 @@
 #include <QStandardPaths>
 
 TDM1 *DM1 = nullptr;
+
+namespace {
+QString g_dataFolder, g_sharedFolder; // set by tests
+}
+
+void folders::setForTests(const QString &data, const QString &shared)
+{
+    g_dataFolder = data;
+    g_sharedFolder = shared;
+}
 
 TDM1::TDM1(QObject *parent) : QObject(parent)
 {
@@ -66,6 +77,7 @@ Dataset *TDM1::make(const char *name, const char *table)
 
 QString TDM1::sharedFolder()
 {
+    if (!g_sharedFolder.isEmpty()) return g_sharedFolder;
     QDir bin(QCoreApplication::applicationDirPath());
     if (bin.dirName() != QStringLiteral("bin")) return {};
     const QString share = QDir(bin.absoluteFilePath(QStringLiteral(".."))).absoluteFilePath(QStringLiteral("share/counterstar"));
@@ -74,6 +86,7 @@ QString TDM1::sharedFolder()
 
 QString TDM1::dataFolder()
 {
+    if (!g_dataFolder.isEmpty()) return g_dataFolder;
     if (sharedFolder().isEmpty()) return QCoreApplication::applicationDirPath();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }

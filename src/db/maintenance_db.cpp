@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -109,12 +111,28 @@ bool isSoundDatabase(const QString &path, QString *error)
     return true;
 }
 
+bool isDatabaseFile(const QString &dbPath, const QString &path)
+{
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0) return false;
+    for (const char *suffix : {"", "-wal", "-shm", "-journal", "-lock"}) {
+        struct stat own {};
+        if (::stat(QFile::encodeName(dbPath + QLatin1String(suffix)).constData(), &own) == 0 && own.st_dev == target.st_dev
+            && own.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 bool backupTo(Connection &c, const QString &dest, QString *error)
 {
     const QFileInfo target(dest);
     if (target.fileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir())
         return fail(error, QStringLiteral("文件夹不存在"));
     if (target.isDir()) return fail(error, QStringLiteral("目标是一个文件夹"));
+    // The copy is renamed over its target at the end: over the open database it would leave the
+    // connection writing into a file that is no longer there.
+    if (!c.isServer() && isDatabaseFile(c.path(), dest)) return fail(error, QStringLiteral("不能备份到数据库文件本身"));
     const QString part = target.absoluteFilePath() + QStringLiteral(".part");
     removeWithCompanions(part);
     try {
@@ -188,6 +206,28 @@ bool copyDatabaseFile(const QString &source, const QString &dest, QString *error
     return true;
 }
 
+bool prepareReplacement(const QString &source, const QString &candidate, QString *error)
+{
+    if (!copyDatabaseFile(source, candidate, error)) return false;
+    QString why;
+    {
+        // The same examination as at start-up; what it refuses it leaves unchanged, and an older
+        // copy it brings up to date here, before the copy takes the database's place.
+        Connection examined;
+        const bool accepted = examined.open(candidate, &why, true);
+        examined.close();
+        if (!accepted) {
+            removeWithCompanions(candidate);
+            return fail(error, why);
+        }
+    }
+    if (!isSoundDatabase(candidate, error)) {
+        removeWithCompanions(candidate);
+        return false;
+    }
+    return true;
+}
+
 bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QString *error)
 {
     if (hasLog(dbPath)) {
@@ -201,6 +241,13 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     QFile::remove(dbPath + QStringLiteral("-shm"));
     if (!syncFile(replacement)) return fail(error, QStringLiteral("无法写入磁盘"));
     return renameOver(replacement, dbPath, error);
+}
+
+QString applicationNameOf(const QString &till) { return QString::fromLatin1(QUrl::toPercentEncoding(till)); }
+
+QString tillOfApplicationName(const QString &applicationName)
+{
+    return QUrl::fromPercentEncoding(applicationName.toLatin1());
 }
 
 ServerLook lookAtServer(const QString &connectionString, QString *error)

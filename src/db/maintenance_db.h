@@ -13,10 +13,22 @@ namespace db {
 // passes the engine's full integrity check.
 bool isSoundDatabase(const QString &path, QString *error = nullptr);
 
+// True when `path` is the database file at `dbPath`, or one of the files that belong to it (its
+// write-ahead log, shared memory, journal, lock), reached through any path or link: the same
+// device and inode. False when `path` does not exist.
+bool isDatabaseFile(const QString &dbPath, const QString &path);
+
 // Writes everything committed on the connection, write-ahead log included, into `dest` through
 // the engine's online backup: first into a file beside `dest`, checked, then renamed over it in
-// one step. A file already at `dest` is replaced only by a checked copy.
+// one step. A file already at `dest` is replaced only by a checked copy; the database file
+// itself (or a file belonging to it) is refused as `dest`.
 bool backupTo(Connection &c, const QString &dest, QString *error = nullptr);
+
+// Copies the backup `source` to `candidate` and examines the copy as the program's start
+// examines its database: a database of this program, not made by a newer version, with every
+// table and column, every page readable. A copy of an older version is brought up to date
+// there. On failure the copy is removed and the reason given; the source is only read.
+bool prepareReplacement(const QString &source, const QString &candidate, QString *error = nullptr);
 
 // Writes a compacted copy of the connection's database into `dest`, which must not exist yet,
 // synced to disk. Nothing is checked here.
@@ -34,6 +46,13 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
 // (dump and restore) read: "PGHOST=…", "PGDATABASE=…", "PGPASSWORD=…", so that no password
 // shows on a command line. Empty when the text is no connection string.
 QStringList serverToolEnvironment(const QString &connectionString);
+
+// A till's name as the server keeps it for each session (application_name): the server turns
+// every character beyond plain ASCII into "?", so the name goes percent-encoded as UTF-8
+// ("一号收银台" as "%E4%B8%80…"; letters, digits and "-._~" stay as they are), and is read back by
+// tillOfApplicationName().
+QString applicationNameOf(const QString &till);
+QString tillOfApplicationName(const QString &applicationName);
 
 // What a server database holds, looked at without changing anything (opening a connection makes
 // the tables in an empty database; this does not).

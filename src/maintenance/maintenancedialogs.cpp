@@ -7,11 +7,13 @@
 #include "messages.h"
 #include "migrate.h"
 #include "progresswindow.h"
+#include "safequestion.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,26 @@ void layOut(QDialog *d, const QString &caption, QLineEdit *box, QToolButton *bro
 QString failure(const QString &text, const QString &reason)
 {
     return reason.isEmpty() ? text : text + u'\n' + reason;
+}
+
+// Where the data a restore replaced was kept, for every message after that copy was made.
+QString keptAt(const QString &safetyCopy)
+{
+    return safetyCopy.isEmpty() ? QString()
+                                : QStringLiteral("\n恢复前的数据已保存为：") + QDir::toNativeSeparators(safetyCopy);
+}
+
+// A database server holds every till's data: there only an administrator backs it up, restores,
+// compacts it or moves data onto it. True (after the warning) when the work is done on a server
+// and the logged-in operator may not do it.
+bool refusedOnServer(QWidget *d, Connection &c, const QString &work, bool onServer)
+{
+    if (!onServer) return false;
+    bool may = false;
+    if (!guarded([&] { may = maintenance::mayMaintainServer(c, frame() ? frame()->operatorName() : QString()); })) return true;
+    if (may) return false;
+    msg::warning(d, QStringLiteral("只有系统管理员（或有“用户权限”的操作员）才能在数据库服务器上") + work + QStringLiteral("！"));
+    return true;
 }
 }
 
@@ -119,6 +141,13 @@ void TFbeifen1::backup()
         return;
     }
     Connection &c = DM1->ADOC1;
+    if (refusedOnServer(this, c, QStringLiteral("备份数据库"), c.isServer())) return;
+    // An older backup of that name is replaced only when the operator says so (the database file
+    // itself is refused below, without asking).
+    if (QFileInfo::exists(target) && !maintenance::isDatabaseFile(c, target)
+        && !msg::yesNoDefaultNo(this, QStringLiteral("备份文件已存在：") + QDir::toNativeSeparators(target)
+                                          + QStringLiteral("\n要覆盖它吗？")))
+        return;
     c.close(); // every shared dataset closes with it; the copy reopens the file itself
     ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在备份数据库……"));
     const auto out = maintenance::backup(c, target, [&] { return busy.keepGoing(); });
@@ -168,18 +197,29 @@ void TFhuifu1::restore()
         browse();
         return;
     }
-    if (!msg::confirm(this, QStringLiteral("真的要恢复数据库吗？"))) return;
     Connection &c = DM1->ADOC1;
+    if (refusedOnServer(this, c, QStringLiteral("恢复数据库"), c.isServer())) return;
+    if (c.isServer()) {
+        // Every other till must have left: the restore remakes the tables they work on.
+        QStringList others;
+        if (!guarded([&] { others = maintenance::otherTills(c); })) return;
+        if (!others.isEmpty()) {
+            msg::warning(this, failure(QStringLiteral("数据库恢复失败！"), maintenance::otherTillsText(others)));
+            return;
+        }
+    }
+    if (!msg::confirm(this, QStringLiteral("真的要恢复数据库吗？"))) return;
     c.close();
     // A file that is no sound database of this program is refused with the database untouched;
-    // the database replaced is kept in the backup folder first.
+    // the database replaced is kept in the backup folder first, and every message names that copy.
     ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在恢复数据库……"));
-    const auto out = maintenance::restore(c, source, backupFolder(), nullptr, [&] { return busy.keepGoing(); });
+    QString safety;
+    const auto out = maintenance::restore(c, source, backupFolder(), &safety, [&] { return busy.keepGoing(); });
     if (!out.ok) {
-        msg::info(this, failure(QStringLiteral("数据库恢复失败！"), out.reason));
+        msg::info(this, failure(QStringLiteral("数据库恢复失败！"), out.reason) + keptAt(safety));
         return;
     }
-    msg::info(this, QStringLiteral("数据库恢复成功！"));
+    msg::info(this, QStringLiteral("数据库恢复成功！") + keptAt(safety));
     accept();
 }
 
@@ -207,6 +247,7 @@ TFyasuo1::TFyasuo1(QWidget *parent) : QDialog(parent)
 
 void TFyasuo1::compact()
 {
+    if (refusedOnServer(this, DM1->ADOC1, QStringLiteral("压缩数据库"), DM1->ADOC1.isServer())) return;
     if (!msg::confirm(this, QStringLiteral("确定要压缩当前数据库吗？"))) {
         reject();
         return;
@@ -344,6 +385,7 @@ void TFqianyi1::migrate()
         return;
     }
     const QString server = m_server;
+    if (DM1 && refusedOnServer(this, DM1->ADOC1, QStringLiteral("移入数据"), true)) return;
     if (!msg::confirm(this, QStringLiteral("确定要把数据库文件移入服务器吗？"))) return;
     maintenance::MigrationOutcome out;
     {

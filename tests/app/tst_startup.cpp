@@ -1,11 +1,15 @@
 // Opening the database at the program's start: each kind of refused file gets its own message
 // naming the file and what to do, and is left exactly as it was; one running program per file;
-// an older database of this program is brought up to date.
+// an older database of this program is brought up to date; a database missing where the program
+// ran before is told with the newest backup offered, a new one made only on a first start.
 #include "dm1.h"
+#include "folders.h"
 #include "schema.h"
+#include "safequestion.h"
 #include "serversetting.h"
 #include "startup.h"
 #include "testsupport.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -300,6 +304,84 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(TDM1::lockPath(path)));
         const Attempt a = startOn(path);
         QVERIFY2(a.opened, qPrintable(a.message));
+    }
+
+    // The installed program with its database file gone: a first start makes a new database
+    // without a word; where backups or settings show earlier use, the loss is told, the newest
+    // backup offered, and nothing made unless the operator chooses.
+    void missingDatabase_data()
+    {
+        QTest::addColumn<QString>("folder");   // what the data folder holds besides
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<int>("answer");      // to the one question; -1: none asked
+        QTest::addColumn<QString>("result");  // "new", "restored", "none"
+        QTest::newRow("first start") << "" << true << -1 << "new";
+        QTest::newRow("backups, the newest restored") << "backups" << true << int(msg::Answer::Yes) << "restored";
+        QTest::newRow("backups, declined") << "backups" << true << int(msg::Answer::No) << "none";
+        QTest::newRow("settings only, declined") << "settings" << true << int(msg::Answer::No) << "none";
+        QTest::newRow("settings only, a new database wanted") << "settings" << true << int(msg::Answer::Yes) << "new";
+        QTest::newRow("a folder of its own with backups") << "backups" << false << int(msg::Answer::Yes) << "restored";
+        QTest::newRow("a folder of its own, first start") << "" << false << -1 << "none";
+    }
+    void missingDatabase()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, installed);
+        QFETCH(int, answer);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString backups = data + QStringLiteral("/数据备份库");
+        QVERIFY(QDir().mkpath(backups));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("share"))));
+        const QString path = data + QStringLiteral("/QTXData1.mdb");
+        QString newest;
+        if (folder == u"backups") {
+            // Two backups of the shop's data, the later one holding more; a newer file that is no
+            // database is passed over.
+            const QDateTime now = QDateTime::currentDateTime();
+            auto backupWith = [&](const QString &name, const QString &shop, int daysAgo) {
+                const QString f = backups + u'/' + name;
+                makeDatabase(f);
+                execOn(f, {QStringLiteral("UPDATE danwei SET mczc='%1'").arg(shop)});
+                QFile h(f);
+                QVERIFY(h.open(QIODevice::ReadWrite));
+                QVERIFY(h.setFileTime(now.addDays(-daysAgo), QFileDevice::FileModificationTime));
+            };
+            backupWith(QStringLiteral("QTX20261201.bak"), QStringLiteral("十二月一日"), 12);
+            backupWith(QStringLiteral("QTX20261212.bak"), QStringLiteral("十二月十二日"), 1);
+            newest = backups + QStringLiteral("/QTX20261212.bak");
+            QFile note(backups + QStringLiteral("/说明.bak"));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("not a database");
+        } else if (folder == u"settings") {
+            QFile ini(data + QStringLiteral("/界面设置.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[TFsp1]\n");
+        }
+        if (installed) folders::setForTests(data, dir.filePath(QStringLiteral("share")));
+        MessageRecorder rec;
+        if (answer >= 0) rec.answer(msg::Answer(answer));
+        QList<bool> defaultNo;
+        rec.onMessage = [&](const RecordedMessage &) { defaultNo << msg::askingDefaultNo(); };
+        std::unique_ptr<TDM1> dm(installed ? app::openDataModule() : app::openDataModule(path));
+        folders::setForTests({}, {});
+        if (answer < 0 && installed) QVERIFY2(rec.messages.empty(), qPrintable(rec.lastText()));
+        if (answer >= 0) {
+            QVERIFY(!rec.messages.empty());
+            const RecordedMessage &asked = rec.messages.front();
+            QCOMPARE(asked.kind, msg::Kind::Question);
+            QVERIFY2(asked.text.startsWith(QStringLiteral("数据库文件丢失：") + QDir::toNativeSeparators(path)), qPrintable(asked.text));
+            if (folder == u"backups") QVERIFY2(asked.text.contains(QDir::toNativeSeparators(newest)), qPrintable(asked.text));
+            else QVERIFY(defaultNo.first()); // a new database only when chosen
+            QCOMPARE(asked.buttons, msg::Buttons::YesNo);
+        }
+        QCOMPARE(dm != nullptr, result != u"none");
+        QCOMPARE(QFileInfo::exists(path), result != u"none");
+        if (result == u"restored") QCOMPARE(dm->shopText(QStringLiteral("mczc")), QStringLiteral("十二月十二日"));
+        if (result == u"new") QCOMPARE(tableRows(dm->ADOC1, QStringLiteral("yhsz")), 1);
+        if (result == u"none" && !installed) QCOMPARE(rec.lastText(), TDM1::fatalMessage());
+        if (folder == u"backups") QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 3); // the backups untouched
     }
 
     // Accepted files: an older database of this program, and one without the version and

@@ -1,6 +1,10 @@
 // The maintenance dialogs and the import dialog as the operator uses them: the proposed backup
-// name, the messages, a refused restore leaving the data, clearing all or nothing, importing a
-// file into the list's table.
+// name, the messages, asking before a backup overwrites a file, a refused restore leaving the
+// data, the copy a restore keeps named, the work on a server kept to its administrator and a
+// restore there waiting for the other tills, clearing all or nothing, importing a file into the
+// list's table.
+#include "frame.h"
+#include "maintenance.h"
 #include "maintenancedialogs.h"
 #include "tdr1.h"
 #include "testsupport.h"
@@ -15,15 +19,43 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include "dm1.h"
+#include "folders.h"
+#include "maintenance_db.h"
+#include "safequestion.h"
+#include "schema.h"
 
 namespace {
 QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("logic/data/") + name); }
 QString firstLine(const QString &s) { return s.section(u'\n', 0, 0); }
+
+// The main window as the dialogs see it: who is logged in.
+class TestFrame : public Frame {
+public:
+    TestFrame() { setFrame(this); }
+    ~TestFrame() override { setFrame(nullptr); }
+    QString operatorName() const override { return name; }
+    QString priceFlag() const override { return QStringLiteral("显示价格"); }
+    QWidget *mainWindow() override { return nullptr; }
+    void showChild(QWidget *w) override { w->show(); }
+    bool activateIfOpen(QWidget *) override { return false; }
+    QString name = QStringLiteral("系统管理员");
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
 }
 
 class TstMaintenanceScreens : public QObject {
     Q_OBJECT
+    TestFrame m_frame;
+
 private Q_SLOTS:
+    void init() { m_frame.name = QStringLiteral("系统管理员"); }
+
     void backupProposesTodaysNameAndAddsBak()
     {
         TempDb db;
@@ -66,6 +98,180 @@ private Q_SLOTS:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(QFileInfo::exists(db.dir() + u'/' + target), message == u"数据库备份成功！");
         QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1); // the connection works again
+    }
+
+    // A file already at the target: asked first, No being the default; the database file itself
+    // is refused without a question.
+    void backupOverAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message"); // the last one; empty: none after the question
+        QTest::newRow("the day's backup, kept") << "QTX20100711.bak" << int(msg::Answer::No) << "";
+        QTest::newRow("the day's backup, replaced") << "QTX20100711.bak" << int(msg::Answer::Yes) << "数据库备份成功！";
+        QTest::newRow("the database file itself") << "QTXData1.mdb" << -1 << "数据库备份失败！\n不能备份到数据库文件本身";
+    }
+    void backupOverAnExistingFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        TempDb db;
+        if (target == u"QTXData1.mdb" && db.conn().isServer()) QSKIP("a server's database is no file");
+        seed::goods(db.conn(), QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        const QString path = db.dir() + u'/' + target;
+        if (answer >= 0) {
+            QFile f(path); // the good backup of the day, as a stand-in
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the day's good backup");
+        }
+        const QByteArray before = bytesOf(path);
+        MessageRecorder rec;
+        if (answer >= 0) rec.answer(msg::Answer(answer));
+        QList<bool> defaultNo;
+        rec.onMessage = [&](const RecordedMessage &) { defaultNo << msg::askingDefaultNo(); };
+        TFbeifen1 d;
+        d.show();
+        d.Edit1->setText(path);
+        d.BitBtn1->click();
+        if (answer >= 0) {
+            QCOMPARE(rec.messages.front().buttons, msg::Buttons::YesNo);
+            QVERIFY(defaultNo.first()); // Enter keeps the file
+            QVERIFY(rec.messages.front().text.contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(rec.messages.size(), size_t(message.isEmpty() ? 1 : answer >= 0 ? 2 : 1));
+        if (!message.isEmpty()) QCOMPARE(rec.lastText(), message);
+        const bool replaced = answer == int(msg::Answer::Yes);
+        if (answer >= 0) QCOMPARE(bytesOf(path) == before, !replaced);
+        QCOMPARE(d.isVisible(), message.isEmpty()); // kept: the dialog stays for another name
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1);
+        if (!db.conn().isServer()) QVERIFY(db::isSoundDatabase(db.path()));
+    }
+
+    // A restore names the copy it keeps of the data it replaced; a backup of a newer version is
+    // refused before anything changes and the database goes on working.
+    void restoreMessages_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("a backup of this version") << false;
+        QTest::newRow("a backup of a newer version") << true;
+    }
+    void restoreMessages()
+    {
+        QFETCH(bool, newer);
+        TempDb db;
+        Connection &c = db.conn();
+        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        const QString backup = db.dir() + QStringLiteral("/QTX20100711.bak");
+        if (newer) c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+        QVERIFY(maintenance::backup(c, backup).ok);
+        if (newer) c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version));
+        seed::goods(c, QStringLiteral("6902"), QStringLiteral("雪碧"), QStringLiteral("瓶"), "3");
+        folders::setForTests(db.dir(), {}); // the backup folder beside this database
+        MessageRecorder rec;
+        TFhuifu1 d;
+        d.show();
+        d.Edit1->setText(backup);
+        d.BitBtn1->click();
+        folders::setForTests({}, {});
+        QCOMPARE(rec.messages.size(), size_t(2));
+        const QString said = rec.lastText();
+        const QString folder = db.dir() + QStringLiteral("/数据备份库");
+        const QStringList kept = QDir(folder).entryList(QDir::Files);
+        if (newer) {
+            QCOMPARE(said, QStringLiteral("数据库恢复失败！\n") + Connection::newerVersionText());
+            QVERIFY(kept.isEmpty());
+            QVERIFY(d.isVisible());
+            QCOMPARE(tableRows(c, QStringLiteral("sp")), 2); // the next screen still works on the data
+        } else {
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(kept.first().contains(QStringLiteral("恢复前")));
+            QCOMPARE(said, QStringLiteral("数据库恢复成功！\n恢复前的数据已保存为：")
+                               + QDir::toNativeSeparators(QDir(folder).filePath(kept.first())));
+            QCOMPARE(tableRows(c, QStringLiteral("sp")), 1);
+        }
+    }
+
+    // On a server the administrator alone (or an operator who grants rights) backs up, restores,
+    // compacts and moves data; on the file everyone still may, except move data onto a server.
+    void serverWorkKeptToTheAdministrator_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("operatorName");
+        for (const char *dialog : {"备份", "恢复", "压缩", "移入"}) {
+            QTest::addRow("%s by a cashier", dialog) << QString::fromUtf8(dialog) << QStringLiteral("收银员");
+            QTest::addRow("%s by the administrator", dialog) << QString::fromUtf8(dialog) << QStringLiteral("系统管理员");
+        }
+    }
+    void serverWorkKeptToTheAdministrator()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, operatorName);
+        TempDb db;
+        Connection &c = db.conn();
+        c.exec(QStringLiteral("INSERT INTO yhsz (yhmc, yhmm) VALUES ('收银员', 'x')"));
+        c.exec(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES ('收银员', '销售管理')"));
+        m_frame.name = operatorName;
+        const bool refused = operatorName == u"收银员" && (c.isServer() || dialog == u"移入");
+        MessageRecorder rec;
+        rec.answer(msg::Answer::Cancel); // the question that follows, if any
+        std::unique_ptr<QDialog> d;
+        QPushButton *go = nullptr;
+        if (dialog == u"备份") {
+            auto *b = new TFbeifen1;
+            b->Edit1->setText(db.dir() + QStringLiteral("/没有的文件夹/x.bak")); // fails harmlessly when let through
+            go = b->BitBtn1;
+            d.reset(b);
+        } else if (dialog == u"恢复") {
+            auto *r = new TFhuifu1;
+            d.reset(r);
+            r->show();
+            r->Edit1->setText(db.dir() + QStringLiteral("/没有的.bak"));
+            go = r->BitBtn1;
+        } else if (dialog == u"压缩") {
+            auto *y = new TFyasuo1;
+            go = y->BitBtn1;
+            d.reset(y);
+        } else {
+            auto *m = new TFqianyi1;
+            m->Edit2->setText(QStringLiteral("host=/nonexistent-cs-folder dbname=shop"));
+            go = m->BitBtn1;
+            d.reset(m);
+        }
+        go->click();
+        QVERIFY(!rec.messages.empty());
+        const RecordedMessage &first = rec.messages.front();
+        if (refused) {
+            QCOMPARE(rec.messages.size(), size_t(1));
+            QCOMPARE(first.title, QStringLiteral("警告"));
+            QVERIFY2(first.text.startsWith(QStringLiteral("只有系统管理员")), qPrintable(first.text));
+        } else {
+            QVERIFY2(!first.text.startsWith(QStringLiteral("只有系统管理员")), qPrintable(first.text));
+        }
+    }
+
+    // On a server a restore waits until every other till has left, naming them.
+    void serverRestoreNamesTheOtherTills()
+    {
+        if (serverForTests().isEmpty()) QSKIP("needs a database server (CS_TEST_DATABASE)");
+        TempDb db;
+        Connection &c = db.conn();
+        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        const QString backup = db.dir() + QStringLiteral("/QTX20100711.bak");
+        QVERIFY(maintenance::backup(c, backup).ok);
+        Connection other;
+        QVERIFY(other.open(db.path() + QStringLiteral(" application_name=") + db::applicationNameOf(QStringLiteral("二号收银台"))));
+        QCOMPARE(tableRows(other, QStringLiteral("sp")), 1);
+        MessageRecorder rec;
+        TFhuifu1 d;
+        d.show();
+        d.Edit1->setText(backup);
+        d.BitBtn1->click();
+        QCOMPARE(rec.messages.size(), size_t(1)); // not even asked
+        QCOMPARE(rec.messages[0].title, QStringLiteral("警告"));
+        QVERIFY2(rec.lastText().contains(QStringLiteral("二号收银台")), qPrintable(rec.lastText()));
+        QVERIFY(d.isVisible());
+        QCOMPARE(tableRows(other, QStringLiteral("sp")), 1);
     }
 
     void restoreOfATextFileIsRefused()

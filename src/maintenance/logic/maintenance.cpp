@@ -167,6 +167,19 @@ QString databaseOf(const QString &conninfo)
     return user.isEmpty() ? qEnvironmentVariable("PGDATABASE", qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"))) : user;
 }
 
+// The restore drops and remakes every table: a till still connected would go on with the
+// tables it knew and fail on every key until restarted.
+Outcome refuseWhileOthersConnected(Connection &c)
+{
+    QStringList tills;
+    try {
+        tills = otherTills(c);
+    } catch (const DbError &e) {
+        return Outcome::failed(e.text());
+    }
+    return tills.isEmpty() ? Outcome::done() : Outcome::failed(otherTillsText(tills));
+}
+
 Outcome serverRestore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy,
                       const KeepGoing &keepGoing)
 {
@@ -177,6 +190,7 @@ Outcome serverRestore(Connection &c, const QString &source, const QString &safet
     case BackupKind::Other: return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
     case BackupKind::Server: break;
     }
+    if (Outcome o = refuseWhileOthersConnected(c); !o.ok) return o;
     Marks m;
     if (Outcome o = readMarks(source, c.path(), &m, keepGoing); !o.ok) return o;
     if (m.applicationId != schema::ApplicationId) return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
@@ -189,20 +203,28 @@ Outcome serverRestore(Connection &c, const QString &source, const QString &safet
         return o.reason == cancelledText() ? o : Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + o.reason);
     if (safetyCopy) *safetyCopy = keep;
 
+    // A till that connected while the current data was being kept is waited for no more than that.
+    if (Outcome o = refuseWhileOthersConnected(c); !o.ok) return o;
+
     const QString conninfo = c.path();
     c.close();
     // One transaction: every object of the database dropped and made again from the archive,
     // or, on an error or a cancel, nothing.
-    const Run r = runServerProgram(QStringLiteral("pg_restore"),
-                                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                                    QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                    QStringLiteral("--dbname=") + databaseOf(conninfo), source},
-                                   conninfo, keepGoing);
+    auto restoreFrom = [&](const QString &archive, const KeepGoing &ask) {
+        return runServerProgram(QStringLiteral("pg_restore"),
+                                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                 QStringLiteral("--dbname=") + databaseOf(conninfo), archive},
+                                conninfo, ask);
+    };
+    const Run r = restoreFrom(source, keepGoing);
     QString why;
     const bool reopened = c.open(conninfo, &why, false);
     if (!r.ok) return Outcome::failed(r.why);
-    if (!reopened) return Outcome::failed(why);
-    return Outcome::done();
+    if (reopened) return Outcome::done();
+    // Restored but not usable: the data kept is put back the same way.
+    const bool putBack = restoreFrom(keep, {}).ok && c.open(conninfo, nullptr, false);
+    return Outcome::failed(why + (putBack ? QStringLiteral("\n已放回恢复前的数据。") : QStringLiteral("\n恢复前的数据未能放回。")));
 }
 } // namespace
 
@@ -214,6 +236,8 @@ Outcome backup(Connection &c, const QString &dest, const KeepGoing &keepGoing)
     return Outcome::done();
 }
 
+bool isDatabaseFile(const Connection &c, const QString &path) { return !c.isServer() && db::isDatabaseFile(c.path(), path); }
+
 Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy,
                 const KeepGoing &keepGoing)
 {
@@ -222,19 +246,16 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
     if (!QFileInfo(source).isFile()) return Outcome::failed(QStringLiteral("文件不存在"));
     if (backupKind(source) == BackupKind::Server)
         return Outcome::failed(QStringLiteral("这是数据库服务器的备份，不能恢复到单机数据库文件"));
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(dbPath).canonicalFilePath())
-        return Outcome::failed(QStringLiteral("不能用数据库文件本身恢复"));
+    if (isDatabaseFile(c, source)) return Outcome::failed(QStringLiteral("不能用数据库文件本身恢复"));
 
-    // The incoming file is copied beside the database and checked there, before anything changes.
+    // The incoming file is copied beside the database and examined there as at start-up, before
+    // anything changes.
     const QString incoming = dbPath + QStringLiteral(".restore");
     QString why;
+    if (!db::prepareReplacement(source, incoming, &why)) return Outcome::failed(why);
     auto discard = [&] {
         for (const char *s : {"", "-wal", "-shm", "-journal"}) QFile::remove(incoming + QLatin1String(s));
     };
-    if (!db::copyDatabaseFile(source, incoming, &why) || !db::isSoundDatabase(incoming, &why)) {
-        discard();
-        return Outcome::failed(why);
-    }
 
     // The data about to be replaced is kept first; without that copy nothing is replaced.
     const QString keep = safetyName(safetyFolder);
@@ -249,7 +270,76 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
         discard();
         return Outcome::failed(why);
     }
-    if (!c.open(dbPath, &why, false)) return Outcome::failed(why); // checked in full just above
+    if (c.open(dbPath, &why, false)) return Outcome::done();
+    // The restored file cannot be used after all: the data kept is put back in its place.
+    const QString back = dbPath + QStringLiteral(".restore");
+    QString again;
+    const bool putBack = db::prepareReplacement(keep, back, &again) && db::replaceDatabaseFile(dbPath, back, &again)
+                         && c.open(dbPath, &again, false);
+    if (!putBack) discard();
+    return Outcome::failed(why + (putBack ? QStringLiteral("\n已放回恢复前的数据库。")
+                                          : QStringLiteral("\n恢复前的数据库未能放回：") + again));
+}
+
+QStringList otherTills(Connection &c)
+{
+    QStringList out;
+    if (!c.isServer()) return out;
+    // Client sessions on this database but this one; a till's own further sessions carry its
+    // name too. Sessions of other users show no details to an ordinary user: those without a
+    // user (the server's own workers) are left out, the rest counted.
+    Statement st = c.prepare(QStringLiteral(
+        "SELECT coalesce(nullif(application_name, ''), client_hostname, host(client_addr), '本机') FROM pg_stat_activity "
+        "WHERE datname = current_database() AND pid <> pg_backend_pid() AND usesysid IS NOT NULL "
+        "AND coalesce(backend_type, 'client backend') = 'client backend' "
+        "AND (application_name = '' OR application_name <> current_setting('application_name')) ORDER BY 1"));
+    while (st.step()) {
+        const QString till = db::tillOfApplicationName(st.text(0));
+        if (!out.contains(till)) out << till;
+    }
+    return out;
+}
+
+QString otherTillsText(const QStringList &tills)
+{
+    return QStringLiteral("以下收银台仍连接着数据库服务器：") + tills.join(QStringLiteral("、"))
+        + QStringLiteral("\n请先在这些收银台退出本软件，再恢复数据库。");
+}
+
+bool mayMaintainServer(Connection &c, const QString &operatorName)
+{
+    if (operatorName == u"系统管理员") return c.exists(QStringLiteral("SELECT 1 FROM yhsz WHERE yhmc = ?"), params(operatorName));
+    return c.exists(QStringLiteral("SELECT 1 FROM yhsz u JOIN quanxian q ON q.yh = u.yhmc WHERE u.yhmc = ? AND q.qx = ?"),
+                    params(operatorName, QStringLiteral("用户权限")));
+}
+
+EarlierUse earlierUse(const QString &dbPath)
+{
+    EarlierUse out;
+    const QFileInfo db(dbPath);
+    const QDir folder = db.absoluteDir();
+    const QFileInfoList files = QDir(backupFolder(folder.absolutePath())).entryInfoList(QDir::Files, QDir::Time);
+    for (const QFileInfo &f : files)
+        if (backupKind(f.absoluteFilePath()) == BackupKind::File) out.backups << f.absoluteFilePath();
+    // Written only by a program that ran here: its settings, and what its database leaves beside it.
+    const QStringList written = {QStringLiteral("连接设置.ini"), QStringLiteral("界面设置.ini"),
+                                 db.fileName() + QStringLiteral("-wal"), db.fileName() + QStringLiteral("-journal")};
+    for (const QString &name : written)
+        if (folder.exists(name)) out.traces << folder.absoluteFilePath(name);
+    return out;
+}
+
+Outcome restoreMissing(const QString &dbPath, const QString &source)
+{
+    if (QFileInfo::exists(dbPath)) return Outcome::failed(QStringLiteral("数据库文件已存在"));
+    if (backupKind(source) != BackupKind::File) return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
+    const QString incoming = dbPath + QStringLiteral(".restore");
+    QString why;
+    if (!db::prepareReplacement(source, incoming, &why)) return Outcome::failed(why);
+    if (!db::replaceDatabaseFile(dbPath, incoming, &why)) {
+        for (const char *s : {"", "-wal", "-shm", "-journal"}) QFile::remove(incoming + QLatin1String(s));
+        return Outcome::failed(why);
+    }
     return Outcome::done();
 }
 

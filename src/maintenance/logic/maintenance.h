@@ -40,19 +40,55 @@ struct Outcome {
 };
 
 // A whole copy of the database, write-ahead log included, checked before it replaces `dest`.
-// The connection keeps working either way.
+// The connection keeps working either way. The database file itself is refused as `dest`.
 Outcome backup(Connection &c, const QString &dest, const KeepGoing &keepGoing = {});
+// True when `path` is the connection's database file (through any path or link) or a file
+// belonging to it: no backup may be written there.
+bool isDatabaseFile(const Connection &c, const QString &path);
 
-// Puts the backup `source` in place of the connection's database. A file that is not a sound
-// database of this program is refused and the database left as it was. Before replacing, the
-// current database is kept as a checked copy in `safetyFolder` (its name in *safetyCopy); the
-// new file is written beside the database and renamed over it in one step. The connection is
-// open on the restored data afterwards. On a server the archive's marks are read first (this
-// program's, not newer), the current data dumped into `safetyFolder`, and the archive restored
-// in one transaction over the same database: cancelled or failed, nothing changes. A backup of
-// the file is refused on a server and a server's backup on the file.
+// Puts the backup `source` in place of the connection's database. The backup is first examined
+// in a copy beside the database as the program's start would examine it (this program's, not
+// made by a newer version, every table there, every page readable); a backup that fails is
+// refused with the database left as it was and no copy made. Then the current database is kept
+// as a checked copy in `safetyFolder` (its name in *safetyCopy, set whenever such a copy was
+// left, also when the restore then fails) and the examined copy renamed over the database in
+// one step. When the database cannot be opened after that, the copy kept is put back. The
+// connection is open on the restored data afterwards (or on the data put back).
+// On a server the restore is refused while another till is connected to the database (they are
+// named in the reason); the archive's marks are read (this program's, not newer), the current
+// data dumped into `safetyFolder`, and the archive restored in one transaction over the same
+// database: cancelled or failed, nothing changes. A backup of the file is refused on a server
+// and a server's backup on the file.
 Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy = nullptr,
                 const KeepGoing &keepGoing = {});
+
+// The other tills connected to the connection's server database now, by the name each gave
+// when connecting (its application_name, see db::applicationNameOf(); else its computer's
+// address); empty on the file.
+QStringList otherTills(Connection &c);
+// The reason a restore gives while other tills are connected.
+QString otherTillsText(const QStringList &tills);
+
+// True when the operator may back up, restore, compact or move data on a database server: the
+// operator "系统管理员", or one granted "用户权限" (who grants every right), as the database
+// holds them now.
+bool mayMaintainServer(Connection &c, const QString &operatorName);
+
+// What the folder of a missing database file tells about earlier use: the backups in its
+// backup folder (newest first, by the time they were written) and the program's own files
+// that only a program that ran there leaves (settings, a write-ahead log or a lock of the
+// database). Empty: a true first start.
+struct EarlierUse {
+    QStringList backups;  // database backups this program can restore, newest first
+    QStringList traces;   // other files naming earlier use
+    bool any() const { return !backups.isEmpty() || !traces.isEmpty(); }
+};
+EarlierUse earlierUse(const QString &dbPath);
+
+// Puts the backup `source` where the database file `dbPath` is missing, after examining it as
+// a restore does. Nothing is written at `dbPath` when it fails; an existing file there is
+// refused.
+Outcome restoreMissing(const QString &dbPath, const QString &source);
 
 // Rewrites the database compactly into the database file + ".tmp", checks it, and renames it
 // over the database in one step. Killed at any point, the database file is either the old one or

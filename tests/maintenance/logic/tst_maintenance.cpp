@@ -1,8 +1,10 @@
-// The database as a whole: a backup holds what was committed, write-ahead log included; a
-// restore refuses what is no sound database of this program (or a backup of the other engine)
-// and keeps what it replaces; a compaction killed at any moment leaves a whole database;
-// clearing empties its groups or none. On a server (CS_TEST_DATABASE) the same through the
-// server's dump and restore programs; a cancelled restore there changes nothing.
+// The database as a whole: a backup holds what was committed, write-ahead log included, and is
+// never written over the database itself; a restore refuses, before anything is replaced, what
+// the program's start would refuse (or a backup of the other engine), keeps what it replaces and
+// puts it back when the restored data cannot be opened; a compaction killed at any moment
+// leaves a whole database; clearing empties its groups or none. On a server (CS_TEST_DATABASE)
+// the same through the server's dump and restore programs; a cancelled restore there changes
+// nothing, and no restore runs while another till is connected.
 #include "dbtestsupport.h"
 #include "maintenance.h"
 #include "maintenance_db.h"
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <unistd.h>
 
 using maintenance::Group;
 
@@ -47,6 +50,14 @@ int rowsIn(const QString &path, const QString &table)
     if (!other.open(path)) return -1;
     return tableRows(other, table);
 }
+
+QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
+
+// The connection string of the test's server database as another till named `till` gives it.
+QString asTill(const QString &conninfo, const QString &till)
+{
+    return conninfo + QStringLiteral(" application_name='") + db::applicationNameOf(till) + u'\'';
+}
 }
 
 class TestMaintenance : public QObject {
@@ -56,9 +67,15 @@ private Q_SLOTS:
     void backupNames();
     void backupHoldsRowsStillInTheLog();
     void backupToMissingFolderFails();
+    void backupNeverWritesOverTheDatabase_data();
+    void backupNeverWritesOverTheDatabase();
     void restoreRefuses_data();
     void restoreRefuses();
     void restoreReplacesEverythingAndKeepsACopy();
+    void restorePutsTheDataBackWhenTheResultCannotBeOpened();
+    void serverRestoreWaitsForTheOtherTills();
+    void serverMaintenanceRights_data();
+    void serverMaintenanceRights();
     void restoreCancelledChangesNothing();
     void compactionKeepsData();
     void compactionKilledMidwayLeavesAWholeDatabase();
@@ -124,9 +141,54 @@ void TestMaintenance::backupToMissingFolderFails()
     QCOMPARE(tableRows(c, QStringLiteral("sp")), 1);
 }
 
+void TestMaintenance::backupNeverWritesOverTheDatabase_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("its own path") << "self";
+    QTest::newRow("through a symbolic link") << "symlink";
+    QTest::newRow("through a hard link") << "hardlink";
+    QTest::newRow("through another folder's path") << "dotdot";
+    QTest::newRow("its write-ahead log") << "wal";
+}
+
+void TestMaintenance::backupNeverWritesOverTheDatabase()
+{
+    QFETCH(QString, target);
+    if (!serverForTests().isEmpty()) QSKIP("a server's database is no file");
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 200);
+    QString dest = db.path();
+    if (target == u"symlink") {
+        dest = db.dir() + QStringLiteral("/链接.bak");
+        QVERIFY(QFile::link(db.path(), dest));
+    } else if (target == u"hardlink") {
+        dest = db.dir() + QStringLiteral("/硬链接.bak");
+        QVERIFY(::link(QFile::encodeName(db.path()).constData(), QFile::encodeName(dest).constData()) == 0);
+    } else if (target == u"dotdot") {
+        QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("数据备份库")));
+        dest = db.dir() + QStringLiteral("/数据备份库/../QTXData1.mdb");
+    } else if (target == u"wal") {
+        dest = db.path() + QStringLiteral("-wal");
+        QVERIFY(QFileInfo::exists(dest));
+    }
+    const auto out = maintenance::backup(c, dest);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.reason, QStringLiteral("不能备份到数据库文件本身"));
+    // The session goes on writing (the copy once took the open file's place and ~1000 pages
+    // later the file was malformed); the file stays whole and holds all of it.
+    goodsRows(c, 3000, QStringLiteral("L"));
+    c.close();
+    QVERIFY(db::isSoundDatabase(db.path()));
+    QCOMPARE(rowsIn(db.path(), QStringLiteral("sp")), 3200);
+    QVERIFY(filesIn(db.dir()).filter(QStringLiteral(".part")).isEmpty());
+}
+
 void TestMaintenance::restoreRefuses_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::newRow("made by a newer version") << "newer";
+    QTest::newRow("a table missing") << "no table";
     QTest::newRow("text file") << "text";
     QTest::newRow("truncated database") << "truncated";
     QTest::newRow("another program's database") << "foreign";
@@ -155,15 +217,29 @@ void TestMaintenance::restoreRefuses()
         c.exec(QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId));
     } else if (kind == u"foreign") {
         QVERIFY(maintenance::backup(c, source).ok);
+        // Without this program's mark and without its tables (a database with the tables but no
+        // mark is taken for one of the program's first version, as at start-up).
         Connection other;
         QVERIFY(other.open(source));
         other.exec(QStringLiteral("PRAGMA application_id=0"));
+        other.exec(QStringLiteral("DROP TABLE sp"));
     } else if (kind == u"other engine" && c.isServer()) {
         QVERIFY(createDatabase(source));
     } else if (kind == u"other engine") {
         QFile f(source); // the server's archive format, by its first bytes
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("PGDMP").append(4000, '\1'));
+    } else if (kind == u"newer") {
+        // A sound backup in every other way: only its version is beyond this program.
+        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+        QVERIFY(maintenance::backup(c, source).ok);
+        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version));
+    } else if (kind == u"no table") {
+        if (c.isServer()) QSKIP("a server archive is checked by its marks");
+        QVERIFY(maintenance::backup(c, source).ok);
+        Connection other;
+        QVERIFY(other.open(source));
+        other.exec(QStringLiteral("DROP TABLE sp"));
     }
     const QMap<QString, int> rows = rowCounts(c);
     const QByteArray before = c.isServer() ? QByteArray() : [&] {
@@ -172,10 +248,16 @@ void TestMaintenance::restoreRefuses()
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    const auto out = maintenance::restore(c, source, db.dir() + QStringLiteral("/数据备份库"));
+    QString safety;
+    const auto out = maintenance::restore(c, source, db.dir() + QStringLiteral("/数据备份库"), &safety);
     QVERIFY(!out.ok);
     QVERIFY(!out.reason.isEmpty());
     if (kind == u"other engine") QVERIFY2(out.reason.contains(QStringLiteral("不能恢复到")), qPrintable(out.reason));
+    if (kind == u"newer") QCOMPARE(out.reason, Connection::newerVersionText());
+    if (kind == u"no table") QVERIFY2(out.reason.contains(QStringLiteral("缺少数据表 sp")), qPrintable(out.reason));
+    // Refused before anything was replaced: not even a copy of the current data was needed.
+    QVERIFY(safety.isEmpty());
+    QVERIFY(filesIn(db.dir() + QStringLiteral("/数据备份库")).isEmpty());
     QCOMPARE(tableRows(c, QStringLiteral("sp")), 2000);
     QCOMPARE(rowCounts(c), rows);
     if (c.isServer()) return;
@@ -222,6 +304,86 @@ void TestMaintenance::restoreReplacesEverythingAndKeepsACopy()
     QVERIFY(second != safety);
     QCOMPARE(rowCounts(c), replaced);
     QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sp WHERE txm LIKE 'NEW%'")), 5);
+}
+
+void TestMaintenance::restorePutsTheDataBackWhenTheResultCannotBeOpened()
+{
+    if (!serverForTests().isEmpty()) QSKIP("the server restores in one transaction");
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 3);
+    const QString backup = db.dir() + QStringLiteral("/backup.bak");
+    QVERIFY(maintenance::backup(c, backup).ok);
+    goodsRows(c, 5, QStringLiteral("NEW"));
+    const QMap<QString, int> before = rowCounts(c);
+    // The restored file is in place when opening it fails.
+    c.failNextStatementContaining(QStringLiteral("PRAGMA journal_mode=WAL"));
+    QString safety;
+    const auto out = maintenance::restore(c, backup, db.dir() + QStringLiteral("/数据备份库"), &safety);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.reason.contains(QStringLiteral("已放回恢复前的数据库")), qPrintable(out.reason));
+    QVERIFY(QFileInfo::exists(safety)); // named by the screen's message
+    QVERIFY(c.isOpen());
+    QCOMPARE(rowCounts(c), before);
+    c.close();
+    QVERIFY(db::isSoundDatabase(db.path()));
+    QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
+}
+
+void TestMaintenance::serverRestoreWaitsForTheOtherTills()
+{
+    if (serverForTests().isEmpty()) QSKIP("needs a database server (CS_TEST_DATABASE)");
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 3);
+    const QString backup = db.dir() + QStringLiteral("/backup.bak");
+    QVERIFY(maintenance::backup(c, backup).ok);
+    goodsRows(c, 5, QStringLiteral("NEW"));
+    const QMap<QString, int> before = rowCounts(c);
+    const QString folder = db.dir() + QStringLiteral("/数据备份库");
+    {
+        Connection other; // another till, at work on the same database
+        QVERIFY(other.open(asTill(db.path(), QStringLiteral("二号收银台"))));
+        QCOMPARE(tableRows(other, QStringLiteral("sp")), 8);
+        QCOMPARE(maintenance::otherTills(c), QStringList{QStringLiteral("二号收银台")});
+        QString safety;
+        const auto out = maintenance::restore(c, backup, folder, &safety);
+        QVERIFY(!out.ok);
+        QVERIFY2(out.reason.contains(QStringLiteral("二号收银台")), qPrintable(out.reason));
+        QVERIFY(safety.isEmpty());
+        QVERIFY(filesIn(folder).isEmpty());
+        QCOMPARE(rowCounts(c), before);
+        QCOMPARE(tableRows(other, QStringLiteral("sp")), 8); // it keeps working
+    }
+    QTRY_VERIFY(maintenance::otherTills(c).isEmpty());
+    const auto out = maintenance::restore(c, backup, folder);
+    QVERIFY2(out.ok, qPrintable(out.reason));
+    QCOMPARE(tableRows(c, QStringLiteral("sp")), 3);
+}
+
+void TestMaintenance::serverMaintenanceRights_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("rights");
+    QTest::addColumn<bool>("may");
+    QTest::newRow("the administrator") << "系统管理员" << QStringList{} << true;
+    QTest::newRow("an operator who grants rights") << "店长" << QStringList{"用户权限"} << true;
+    QTest::newRow("a cashier") << "收银员" << QStringList{"销售管理", "数据清空"} << false;
+    QTest::newRow("rights left of a deleted operator") << "离职" << QStringList{"用户权限"} << false;
+    QTest::newRow("nobody logged in") << "" << QStringList{} << false;
+}
+
+void TestMaintenance::serverMaintenanceRights()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, rights);
+    QFETCH(bool, may);
+    TempDb db;
+    Connection &c = db.conn();
+    if (!name.isEmpty() && name != u"系统管理员" && name != u"离职")
+        c.exec(QStringLiteral("INSERT INTO yhsz (yhmc, yhmm) VALUES (?, 'x')"), params(name));
+    for (const QString &r : rights) c.exec(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES (?, ?)"), params(name, r));
+    QCOMPARE(maintenance::mayMaintainServer(c, name), may);
 }
 
 void TestMaintenance::restoreCancelledChangesNothing()
