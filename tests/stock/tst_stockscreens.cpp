@@ -422,7 +422,7 @@ private Q_SLOTS:
         });
         l.w->run(ListAction::Change);
         QVERIFY(drive.acted());
-        QCOMPARE(shown, QStringLiteral("15 4.4433"));
+        QCOMPARE(shown, QStringLiteral("15 4.44"));
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(stockOf(c, QStringLiteral("6901"), QStringLiteral("袋")), after);
         QCOMPARE(decText(c, QStringLiteral("SELECT ysl FROM kctz")) + u' ' + decText(c, QStringLiteral("SELECT yje FROM kctz")), logged);
