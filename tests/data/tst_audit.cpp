@@ -26,6 +26,16 @@ void unpost(Connection &c, const Dataset &row)
     c.exec(QStringLiteral("UPDATE sp SET bz='reversed' WHERE txm=?"), params(row.text(QStringLiteral("txm"))));
 }
 
+// A reversal that counts its calls and takes the stock out again.
+std::function<Reversal(Connection &, const Dataset &)> counting(int &calls)
+{
+    return [&calls](Connection &c, const Dataset &row) {
+        ++calls;
+        unpost(c, row);
+        return Reversal::done();
+    };
+}
+
 RecordConfig lineDialog()
 {
     RecordConfig r;
@@ -90,11 +100,7 @@ private Q_SLOTS:
         Fixture f;
         MessageRecorder rec;
         int calls = 0;
-        StockInList w([&](Connection &c, const Dataset &row) {
-            ++calls;
-            unpost(c, row);
-            return Reversal::done();
-        });
+        StockInList w(counting(calls));
         w.show();
         QCOMPARE(w.dataset()->recordCount(), 2);
         // The legend and the green row come with the audit description.
@@ -172,11 +178,7 @@ private Q_SLOTS:
         Fixture f;
         MessageRecorder rec;
         int calls = 0;
-        StockInList w([&](Connection &c, const Dataset &row) {
-            ++calls;
-            unpost(c, row);
-            return Reversal::done();
-        });
+        StockInList w(counting(calls));
         w.show();
         for (const QString &sql : meanwhile.split(u';')) f.db.conn().exec(sql);
         const Decimal stock = stockOf(f.db.conn());
