@@ -87,7 +87,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("seed");     // what the list needs, its row last
-        QTest::addColumn<QString>("field");    // the box the operator changes, and to what
+        QTest::addColumn<QString>("field");    // the box the operator changes, and to what (none: the list deletes only)
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("meanwhile"); // what happens to the row after the list read it
         QTest::addColumn<QString>("column");   // a column the re-queried list shows as the table has it
@@ -117,6 +117,12 @@ private Q_SLOTS:
                                    "VALUES ('未审核', :d, '宏达', '张三', '6901', '大米', '袋', 33300, 50000, 166500, '')"),
              "sl", "6", QStringLiteral("UPDATE cgfx SET shbj='已审核', sl=40000, je=133200 WHERE id=:id;UPDATE sp SET kcsl=140000, kcje=633200"),
              "sl", "4"},
+            // A sales slip reversed in another window: its deletion would take its receivable.
+            {"sales slip", "TFxsgl1", "xsglz",
+             QStringLiteral("INSERT INTO ysfx (dh, rq, kdrq, hybm, hymc, qk, jsr) VALUES ('XS202612130001', :d, :d, '1001', '王五', 35000, '张三');"
+                            "INSERT INTO xsglz (shbj, dh, kdrq, rq, hybm, hymc, hjsl, hjje, bcjf, jsr, zhidan, bz) "
+                            "VALUES ('已审核', 'XS202612130001', :d, :d, '1001', '王五', 20000, 85000, 85000, '张三', '系统管理员', '')"),
+             "", "", QStringLiteral("UPDATE xsglz SET shbj='未审核' WHERE id=:id"), "shbj", "未审核"},
             // Another window raised the employee's wage.
             {"employee", "TFyg1", "yg", QStringLiteral("INSERT INTO yg (xm, xb, jbgz) VALUES ('张三', '男', 0)"), "bz", "店长",
              QStringLiteral("UPDATE yg SET jbgz=30000000 WHERE id=:id"), "jbgz", "3000"},
@@ -148,16 +154,20 @@ private Q_SLOTS:
         run(c, seed);
         const qint64 id = c.scalar(QStringLiteral("SELECT max(id) FROM ") + table).toLongLong();
 
-        // "修改" on the row changed or deleted meanwhile; then "删除" on a row another window
-        // changed after the list was queried again.
-        for (ListAction action : {ListAction::Change, ListAction::Delete}) {
+        // "修改" (or "删除" where the list has no change) on the row changed or deleted meanwhile;
+        // then "删除" on a row another window changed after the list was queried again.
+        QList<ListAction> actions;
+        if (!field.isEmpty()) actions << ListAction::Change;
+        actions << ListAction::Delete;
+        for (int pass = 0; pass < actions.size(); ++pass) {
+            const ListAction action = actions[pass];
             QPointer<ListWindow> list = qobject_cast<ListWindow *>(screens::create(screen, nullptr));
             QVERIFY(list);
             list->show();
             Dataset *ds = list->dataset();
             QVERIFY(moveToId(ds, id));
-            run(c, action == ListAction::Change ? meanwhile : QStringLiteral("UPDATE ") + table + QStringLiteral(" SET bz='另一窗口' WHERE id=:id"), id);
-            const QStringList rows = dump(c, table), goods = dump(c, QStringLiteral("sp"));
+            run(c, pass == 0 ? meanwhile : QStringLiteral("UPDATE ") + table + QStringLiteral(" SET bz='另一窗口' WHERE id=:id"), id);
+            const QStringList rows = dump(c, table), goods = dump(c, QStringLiteral("sp")), bills = dump(c, QStringLiteral("ysfx"));
 
             rec.clear();
             std::unique_ptr<ModalDriver> drive;
@@ -172,12 +182,13 @@ private Q_SLOTS:
             QCOMPARE(rec.messages.back().kind, msg::Kind::Warning);
             QCOMPARE(dump(c, table), rows);
             QCOMPARE(dump(c, QStringLiteral("sp")), goods);
+            QCOMPARE(dump(c, QStringLiteral("ysfx")), bills);
             QVERIFY(!c.inTransaction());
             // The list shows the table as it is now.
             QCOMPARE(moveToId(ds, id), !expected.isEmpty());
             if (!expected.isEmpty()) {
                 QCOMPARE(ds->text(column), expected);
-                if (action == ListAction::Delete) QCOMPARE(ds->text(QStringLiteral("bz")), QStringLiteral("另一窗口"));
+                if (pass > 0) QCOMPARE(ds->text(QStringLiteral("bz")), QStringLiteral("另一窗口"));
             }
             list->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
