@@ -327,27 +327,49 @@ void ListWindow::onReverse()
         return;
     }
     Reversal r;
-    bool stored = false;
+    bool reread = false, reversedElsewhere = false;
     const bool ok = guarded([&] {
         try {
-            Connection::Transaction t(ds->connection());
-            r = a.reverse(ds->connection(), *ds);
+            Connection &db = ds->connection();
+            Connection::Transaction t(db);
+            // The row locked and read again first: a reversal runs only on the row as the list
+            // shows it, so that two windows reversing it post once.
+            const Dataset::RowState now = ds->lockCurrent();
+            if (now != Dataset::RowState::Same) {
+                const QVariant mark = db.scalar(QStringLiteral("SELECT ") + a.field + QStringLiteral(" FROM ") + ds->table()
+                                                    + QStringLiteral(" WHERE id=?"),
+                                                {{{}, ds->value(QStringLiteral("id"))}});
+                if (mark.isValid() && mark.toString() == auditmark::unaudited()) {
+                    reversedElsewhere = true;
+                    r = Reversal::already();
+                    return;
+                }
+                throw StaleRowError(ds, now == Dataset::RowState::Gone);
+            }
+            r = a.reverse(db, *ds);
             if (r.kind == Reversal::Kind::Done) {
+                // The reversal may have written the row itself (its mark): the mark goes on what
+                // the row now holds.
+                reread = true;
+                ds->reloadCurrent();
                 ds->setValue(a.field, auditmark::unaudited());
                 ds->post();
-                stored = true;
             }
             t.commit();
         } catch (...) {
             ds->cancel();
             // The row on screen said "未审核" while the file kept "已审核": show the file again.
-            if (stored) ds->open();
+            if (reread) ds->open();
             throw;
         }
     });
-    if (!ok) return;
+    if (reversedElsewhere) guarded([&] { ds->refresh(); });
+    if (!ok) {
+        refreshStatus();
+        return;
+    }
     switch (r.kind) {
-    case Reversal::Kind::Already: msg::warning(this, a.alreadyReversed); return;
+    case Reversal::Kind::Already: msg::warning(this, a.alreadyReversed); refreshStatus(); return;
     case Reversal::Kind::Refused: msg::warning(this, r.message); return;
     case Reversal::Kind::Nothing: return;
     case Reversal::Kind::Done: break;
@@ -378,6 +400,7 @@ void ListWindow::onChange()
     if (!d) return;
     d->startChange();
     connect(d, &RecordDialog::saved, this, [this] { refreshStatus(); });
+    connect(d, &RecordDialog::rowStale, this, [this] { refreshStatus(); });
     d->exec();
     delete d;
 }

@@ -284,8 +284,10 @@ bool RecordDialog::save()
             return false;
         }
     }
-    // The row and its posting are one transaction.
-    bool stored = false;
+    // The row and its posting are one transaction. A change is made only on the row as the list
+    // read it: when another window changed or deleted it meanwhile, nothing is written (the
+    // posting neither), the list is queried again and the dialog closes.
+    bool stored = false, stale = false;
     const bool written = guarded([&] {
         try {
             Connection::Transaction t(ds->connection());
@@ -307,7 +309,12 @@ bool RecordDialog::save()
             if (stored) ds->open();
             throw;
         }
-    });
+    }, &stale);
+    if (stale && !adding) {
+        Q_EMIT rowStale();
+        reject();
+        return false;
+    }
     if (adding) {
         if (!written) return false; // the boxes keep what was typed
         Q_EMIT saved();

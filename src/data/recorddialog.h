@@ -105,6 +105,9 @@ public:
 
 Q_SIGNALS:
     void saved();
+    // "修改" refused: the row was changed or deleted since the list read it (the list was queried
+    // again and the dialog closes).
+    void rowStale();
 
 protected:
     // More checks after the required boxes (show the message and focus the box; false stops).

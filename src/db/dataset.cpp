@@ -6,6 +6,50 @@
 
 namespace {
 QString closedText() { return QStringLiteral("数据集未打开，不能执行此操作"); }
+
+// A column of the table that a result column of this name stands for (the key excepted). A table
+// the catalogue does not know takes every column that comes from a table.
+bool isTableColumn(const QString &table, const QString &column)
+{
+    if (column.compare(u"id", Qt::CaseInsensitive) == 0) return false;
+    const schema::Table *t = schema::table(table);
+    if (!t) return true;
+    for (const schema::Column &c : t->columns)
+        if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+}
+
+void Dataset::readRow(const Statement &st, std::vector<Column> &cols)
+{
+    const int n = int(cols.size());
+    for (int c = 0; c < n; ++c) {
+        Column &col = cols[size_t(c)];
+        const Statement::Cell type = st.cell(c);
+        const bool isNull = type == Statement::Cell::Null;
+        col.null.push_back(isNull ? 1 : 0);
+        if (col.kind == Kind::Text) {
+            int len = 0;
+            const char *p = st.bytes(c, &len);
+            col.start.push_back(col.bytes.size());
+            col.len.push_back(uint32_t(len));
+            if (len > 0) col.bytes.append(p, size_t(len));
+        } else if (type == Statement::Cell::Float) {
+            // A non-integer value in a number column (written by another program): keep it exact
+            // to four decimals through its text.
+            int len = 0;
+            const char *p = st.bytes(c, &len);
+            const auto d = Decimal::parse(QString::fromUtf8(p, len));
+            const int64_t raw = d ? d->raw() : 0;
+            col.num.push_back(col.kind == Kind::Decimal ? raw : raw / Decimal::Scale);
+        } else if (type == Statement::Cell::Text && col.kind == Kind::Decimal) {
+            int len = 0;
+            const char *p = st.bytes(c, &len);
+            col.num.push_back(Decimal::parseOr(QString::fromUtf8(p, len)).raw());
+        } else {
+            col.num.push_back(isNull ? 0 : st.integer(c));
+        }
+    }
 }
 
 Dataset::Dataset(Connection &conn, const QString &name, const QString &table, const QString &defaultSql,
@@ -78,6 +122,7 @@ void Dataset::open()
         case Statement::Declared::Unknown:
             col.kind = schema::isDecimalName(col.name) ? Kind::Decimal : Kind::Text;
         }
+        col.stored = st.declared(c) != Statement::Declared::Unknown && isTableColumn(m_table, col.name);
     }
     // The last result's size is a good guess for the next one: grow the columns once.
     if (m_sizeHint > 0) {
@@ -93,33 +138,7 @@ void Dataset::open()
     }
     int rows = 0;
     while (st.step()) {
-        for (int c = 0; c < n; ++c) {
-            Column &col = cols[size_t(c)];
-            const Statement::Cell type = st.cell(c);
-            const bool isNull = type == Statement::Cell::Null;
-            col.null.push_back(isNull ? 1 : 0);
-            if (col.kind == Kind::Text) {
-                int len = 0;
-                const char *p = st.bytes(c, &len);
-                col.start.push_back(col.bytes.size());
-                col.len.push_back(uint32_t(len));
-                if (len > 0) col.bytes.append(p, size_t(len));
-            } else if (type == Statement::Cell::Float) {
-                // A non-integer value in a number column (written by another program): keep it exact
-                // to four decimals through its text.
-                int len = 0;
-                const char *p = st.bytes(c, &len);
-                const auto d = Decimal::parse(QString::fromUtf8(p, len));
-                const int64_t raw = d ? d->raw() : 0;
-                col.num.push_back(col.kind == Kind::Decimal ? raw : raw / Decimal::Scale);
-            } else if (type == Statement::Cell::Text && col.kind == Kind::Decimal) {
-                int len = 0;
-                const char *p = st.bytes(c, &len);
-                col.num.push_back(Decimal::parseOr(QString::fromUtf8(p, len)).raw());
-            } else {
-                col.num.push_back(isNull ? 0 : st.integer(c));
-            }
-        }
+        readRow(st, cols);
         ++rows;
     }
     beginResetModel();
@@ -405,6 +424,94 @@ void Dataset::setCell(int phys, int col, const QVariant &v)
     }
 }
 
+qlonglong Dataset::currentId() const
+{
+    return m_cols[size_t(idColumn())].num[size_t(physical(m_cur))];
+}
+
+std::vector<Dataset::Column> Dataset::readStoredRow(qlonglong id, bool *found)
+{
+    std::vector<Column> fresh(m_cols.size());
+    QStringList names;
+    std::vector<Column> read;
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        fresh[c].kind = m_cols[c].kind;
+        if (!m_cols[c].stored) continue;
+        names << m_cols[c].name;
+        Column col;
+        col.kind = m_cols[c].kind;
+        read.push_back(std::move(col));
+    }
+    Statement st = m_conn.prepare(QStringLiteral("SELECT ") + (names.isEmpty() ? QStringLiteral("id") : names.join(u','))
+                                      + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE id=?"),
+                                  {{{}, QVariant::fromValue(id)}});
+    *found = st.step();
+    if (!*found || names.isEmpty()) return fresh;
+    readRow(st, read);
+    size_t i = 0;
+    for (size_t c = 0; c < m_cols.size(); ++c)
+        if (m_cols[c].stored) fresh[c] = std::move(read[i++]);
+    return fresh;
+}
+
+bool Dataset::sameCell(int phys, int col, const Column &fresh) const
+{
+    const Column &c = m_cols[size_t(col)];
+    const bool na = c.null[size_t(phys)] != 0, nb = fresh.null[0] != 0;
+    if (na || nb) return na == nb;
+    if (c.kind != Kind::Text) return c.num[size_t(phys)] == fresh.num[0];
+    const uint32_t len = c.len[size_t(phys)];
+    return len == fresh.len[0] && std::equal(c.bytes.data() + c.start[size_t(phys)], c.bytes.data() + c.start[size_t(phys)] + len,
+                                             fresh.bytes.data());
+}
+
+void Dataset::storeFresh(int phys, const std::vector<Column> &fresh)
+{
+    for (size_t col = 0; col < m_cols.size(); ++col) {
+        Column &c = m_cols[col];
+        const Column &f = fresh[col];
+        if (!c.stored || f.null.empty()) continue;
+        c.null[size_t(phys)] = f.null[0];
+        if (c.kind == Kind::Text) {
+            c.start[size_t(phys)] = c.bytes.size();
+            c.len[size_t(phys)] = f.len[0];
+            c.bytes.append(f.bytes.data(), f.len[0]);
+        } else {
+            c.num[size_t(phys)] = f.num[0];
+        }
+    }
+}
+
+Dataset::RowState Dataset::lockCurrent()
+{
+    requireRecord();
+    const qlonglong id = currentId();
+    m_conn.lockRows(m_table, QStringLiteral("id"), {QVariant::fromValue(id)});
+    bool found = false;
+    const std::vector<Column> fresh = readStoredRow(id, &found);
+    if (!found) return RowState::Gone;
+    const int phys = physical(m_cur);
+    for (size_t c = 0; c < m_cols.size(); ++c)
+        if (m_cols[c].stored && !sameCell(phys, int(c), fresh[c])) return RowState::Changed;
+    return RowState::Same;
+}
+
+void Dataset::verifyCurrent()
+{
+    const RowState now = lockCurrent();
+    if (now != RowState::Same) throw StaleRowError(this, now == RowState::Gone);
+}
+
+void Dataset::reloadCurrent()
+{
+    requireRecord();
+    bool found = false;
+    const std::vector<Column> fresh = readStoredRow(currentId(), &found);
+    if (!found) throw StaleRowError(this, true);
+    storeFresh(physical(m_cur), fresh);
+    Q_EMIT dataChanged(index(m_cur, 0), index(m_cur, columnCount() - 1));
+}
+
 void Dataset::post()
 {
     if (m_state == State::Browse) return;
@@ -424,12 +531,17 @@ void Dataset::post()
         else sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
         m_conn.exec(sql, values);
         const qint64 id = m_conn.lastInsertId();
+        // The row as the table holds it: defaults and values set by triggers included, so that a
+        // later change of it is checked against what is really there.
+        bool found = false;
+        const std::vector<Column> fresh = readStoredRow(id, &found);
         const int row = recordCount();
         beginInsertRows({}, row, row);
         appendEmptyPhysicalRow();
         const int phys = m_physRows - 1;
         for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it) setCell(phys, it.key(), it.value());
         setCell(phys, idc, QVariant::fromValue<qlonglong>(id));
+        if (found) storeFresh(phys, fresh);
         m_order.push_back(phys);
         endInsertRows();
         m_state = State::Browse;
@@ -438,10 +550,13 @@ void Dataset::post()
         setCurrent(row);
         return;
     }
-    // Edit: write the changed fields of the current record.
+    // Edit: the changed fields of the current record, written only on the row as it was read.
     const int idc = idColumn();
     const int phys = physical(m_cur);
-    if (!m_buffer.isEmpty()) {
+    std::vector<Column> fresh;
+    try {
+        Connection::Transaction t(m_conn);
+        verifyCurrent();
         QStringList sets;
         Bindings values;
         for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it) {
@@ -450,13 +565,23 @@ void Dataset::post()
             values.push_back({{}, it.value()});
         }
         values.push_back({{}, QVariant::fromValue<qlonglong>(m_cols[size_t(idc)].num[size_t(phys)])});
-        if (!sets.isEmpty())
-            m_conn.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',')
-                            + QStringLiteral(" WHERE id=?"),
-                        values);
-        for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it)
-            if (it.key() != idc) setCell(phys, it.key(), it.value());
+        if (!sets.isEmpty()) {
+            const int n = m_conn.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',')
+                                          + QStringLiteral(" WHERE id=?"),
+                                      values);
+            if (n != 1) throw StaleRowError(this, n == 0);
+        }
+        bool found = false;
+        fresh = readStoredRow(currentId(), &found);
+        if (!found) throw StaleRowError(this, true);
+        t.commit();
+    } catch (const StaleRowError &) {
+        cancel(); // a change made on a stale row is never written
+        throw;
     }
+    for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it)
+        if (it.key() != idc) setCell(phys, it.key(), it.value());
+    storeFresh(phys, fresh);
     m_state = State::Browse;
     m_buffer.clear();
     Q_EMIT dataChanged(index(m_cur, 0), index(m_cur, columnCount() - 1));
@@ -474,11 +599,19 @@ void Dataset::remove()
     m_state = State::Browse;
     m_buffer.clear();
     requireRecord();
-    const int idc = idColumn();
+    Connection::Transaction t(m_conn);
+    verifyCurrent();
+    const int n = m_conn.exec(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE id=?"),
+                              {{{}, QVariant::fromValue(currentId())}});
+    if (n != 1) throw StaleRowError(this, n == 0);
+    t.commit();
+    forgetCurrent();
+}
+
+void Dataset::forgetCurrent()
+{
+    requireRecord();
     const int row = m_cur;
-    const qlonglong id = m_cols[size_t(idc)].num[size_t(physical(row))];
-    m_conn.exec(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE id=?"),
-                {{{}, QVariant::fromValue(id)}});
     beginRemoveRows({}, row, row);
     m_order.erase(m_order.begin() + row);
     endRemoveRows();
@@ -486,6 +619,26 @@ void Dataset::remove()
     m_eof = n == 0;
     m_cur = -2; // force the signal
     setCurrent(n == 0 ? -1 : std::min(row, n - 1));
+}
+
+void Dataset::refresh()
+{
+    const bool hadRecord = m_open && m_cur >= 0 && fieldIndex(QStringLiteral("id")) >= 0;
+    const qlonglong id = hadRecord ? currentId() : -1;
+    const int row = m_cur;
+    const QString sort = m_sort;
+    open();
+    if (!sort.isEmpty()) setSort(sort);
+    if (isEmpty()) return;
+    if (hadRecord) {
+        const int idc = fieldIndex(QStringLiteral("id"));
+        for (int r = 0; r < recordCount(); ++r)
+            if (idc >= 0 && !isNullAt(r, idc) && m_cols[size_t(idc)].num[size_t(physical(r))] == id) {
+                moveTo(r);
+                return;
+            }
+    }
+    if (row >= 0) moveTo(std::min(row, recordCount() - 1));
 }
 
 void Dataset::setSort(const QString &sort)

@@ -2,6 +2,11 @@
 // A shared dataset: one SQL text and, while open, its whole result held in memory, a current
 // record that every bound grid follows, a client-side sort, and positioned append, edit and
 // delete written back to its table by id.
+//
+// A change or delete of the current record is made only on the row as it was read: inside its
+// transaction the row is locked and read again, and when any column of the table that the result
+// holds differs (or the row is gone) nothing is written and StaleRowError is thrown. Windows keep
+// showing what they read until they query again; what they write is checked against the table.
 #include "connection.h"
 #include "decimal.h"
 #include <QAbstractTableModel>
@@ -9,6 +14,22 @@
 #include <QStringList>
 #include <string>
 #include <vector>
+
+class Dataset;
+
+// The current record of a dataset no longer is in its table as it was read: another window or
+// till changed or deleted it. Nothing was written; the screen says so and queries again.
+class StaleRowError : public DbError {
+public:
+    StaleRowError(Dataset *dataset, bool gone) : DbError(message()), m_dataset(dataset), m_gone(gone) {}
+    Dataset *dataset() const { return m_dataset; }
+    bool gone() const { return m_gone; }
+    static QString message() { return QStringLiteral("数据已被修改或删除，请重新查询！"); }
+
+private:
+    Dataset *m_dataset;
+    bool m_gone;
+};
 
 class Dataset : public QAbstractTableModel {
     Q_OBJECT
@@ -34,6 +55,8 @@ public:
     void execSql(); // runs a statement; the dataset holds no result afterwards
     void close();
     bool isOpen() const { return m_open; }
+    // Runs the text again, keeping the sort and, when it is still there, the current record.
+    void refresh();
 
     // Navigation over the result in its current order.
     int recordCount() const { return int(m_order.size()); }
@@ -68,9 +91,21 @@ public:
     void append();
     void edit();
     void setValue(const QString &field, const QVariant &value); // a text into a number field is converted
+    // Edit: the current row is checked first (StaleRowError, the edit dropped); afterwards the
+    // record holds what the table now holds (values its triggers set included).
     void post();
     void cancel();
-    void remove(); // deletes the current record
+    void remove(); // deletes the current record, checked as post() checks it
+
+    // The current row against its table, locked until the caller's transaction ends.
+    enum class RowState { Same, Changed, Gone };
+    RowState lockCurrent();
+    // As lockCurrent(), throwing StaleRowError unless the row is the same.
+    void verifyCurrent();
+    // Reads the current row again from its table into the record (StaleRowError when gone).
+    void reloadCurrent();
+    // Takes the current record off the result without touching the table (a posting deleted it).
+    void forgetCurrent();
 
     // Client-side order of the fetched result: "field ASC" or "field DESC"; dropped by the next open.
     void setSort(const QString &sort);
@@ -101,7 +136,16 @@ private:
         std::vector<uint64_t> start;    // Text cells: offset into bytes
         std::vector<uint32_t> len;      // Text cells: length in bytes
         std::vector<uint8_t> null;
+        bool stored = false; // a column of the table (not an expression): checked before a write
     };
+    // Appends the statement's current row to the columns.
+    static void readRow(const Statement &st, std::vector<Column> &cols);
+    bool sameCell(int phys, int col, const Column &fresh) const;
+    // The stored columns of the row with this id as the table now holds them (one cell each;
+    // the other columns empty).
+    std::vector<Column> readStoredRow(qlonglong id, bool *found);
+    void storeFresh(int phys, const std::vector<Column> &fresh);
+    qlonglong currentId() const;
     int physical(int row) const { return m_order[size_t(row)]; }
     int requireField(const QString &field) const;
     void requireOpen() const;

@@ -101,9 +101,18 @@ void TFxsgl1::onDelete()
     if (!msg::confirm(this, config().deleteQuestion)) return;
     Dataset *ds = dataset();
     const QString dh = ds->text(QStringLiteral("dh"));
-    if (!guarded([&] { sales::deleteSlip(ds->connection(), dh); })) return;
+    // Only the slip as the list shows it: one changed or deleted meanwhile is not deleted.
+    if (!guarded([&] {
+            Connection::Transaction t(ds->connection());
+            ds->verifyCurrent();
+            sales::deleteSlip(ds->connection(), dh);
+            t.commit();
+        })) {
+        refreshStatus();
+        return;
+    }
     guarded([&] {
-        ds->remove(); // the row is gone already; this takes it off the list
+        ds->forgetCurrent(); // the row is gone already; this takes it off the list
         refreshDetailsAndReceivables();
     });
     refreshStatus();

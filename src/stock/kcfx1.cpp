@@ -127,6 +127,15 @@ void TFkcfx1::onChange()
         return;
     }
     if (!requireRecord(config().nothingToChange)) return;
+    // The dialog shows the goods row as the table holds it now, not as the list last read it (a
+    // purchase or sale may have moved the stock since); the list's row follows.
+    bool stale = false;
+    guarded([&] { dataset()->reloadCurrent(); }, &stale);
+    if (stale) {
+        refreshStatus();
+        return;
+    }
+    refreshStatus();
     TFxgkc1 d(this);
     d.startFrom(*dataset());
     d.exec();
@@ -240,16 +249,23 @@ QLineEdit *TFxgkc1::box(const char *name) const { return findChild<QLineEdit *>(
 void TFxgkc1::startFrom(const Dataset &row)
 {
     guarded([&] {
+        m_id = row.integer(QStringLiteral("id"));
         for (QLineEdit *e : {m_lb, m_txm, m_ppgg, m_dw}) e->setText(row.text(e->objectName()));
         m_kcsl->setText(row.dec(QStringLiteral("kcsl")).toPlain());
         m_kcjg->setText(row.dec(QStringLiteral("kcjg")).toPlain());
     });
+    m_shownSl = m_kcsl->text();
+    m_shownJg = m_kcjg->text();
     m_kcsl->setFocus();
     m_kcsl->selectAll();
 }
 
 bool TFxgkc1::save()
 {
+    // A box the operator did not touch stands for whatever the row holds when the correction is
+    // stored: a purchase posted meanwhile is not overwritten by the figure shown.
+    const bool slTouched = m_kcsl->text().trimmed() != m_shownSl.trimmed();
+    const bool jgTouched = m_kcjg->text().trimmed() != m_shownJg.trimmed();
     numbers::roundBox(m_kcsl, 2);
     numbers::roundBox(m_kcjg, 2);
     const auto sl = Decimal::parse(m_kcsl->text()), jg = Decimal::parse(m_kcjg->text());
@@ -259,39 +275,33 @@ bool TFxgkc1::save()
         focus->selectAll();
         return false;
     };
-    if (!sl || *sl < Decimal()) return refuse(QStringLiteral("库存数量输入有误！"), m_kcsl);
-    if (sl->isZero()) return refuse(QStringLiteral("数量不可为0！"), m_kcsl);
-    if (!jg || *jg < Decimal()) return refuse(QStringLiteral("库存单价输入有误！"), m_kcjg);
-    if (!purchases::amount(*jg, *sl)) return refuse(QStringLiteral("库存金额超出范围！"), m_kcsl);
+    if (slTouched && (!sl || *sl < Decimal())) return refuse(QStringLiteral("库存数量输入有误！"), m_kcsl);
+    if (slTouched && sl->isZero()) return refuse(QStringLiteral("数量不可为0！"), m_kcsl);
+    if (jgTouched && (!jg || *jg < Decimal())) return refuse(QStringLiteral("库存单价输入有误！"), m_kcjg);
+    if (sl && jg && !purchases::amount(*jg, *sl)) return refuse(QStringLiteral("库存金额超出范围！"), m_kcsl);
     auto *list = qobject_cast<TFkcfx1 *>(parentWidget());
     Dataset *ds = DM1->AQkcfx1;
-    const stockcheck::Corrected n = stockcheck::corrected(*sl, *jg);
-    // The goods row through the list's dataset (so the list shows it) and its log entry: one
-    // transaction, both or neither.
-    bool stored = false;
+    // The correction reads the goods row under lock, logs what it really held, and stores the
+    // new figures: one transaction.
+    stockcheck::Outcome outcome = stockcheck::Outcome::Corrected;
     const bool written = guarded([&] {
-        try {
-            Connection::Transaction t(ds->connection());
-            const stockcheck::LogEntry e{QDate::currentDate(), frame() ? frame()->operatorName() : QString(),
-                                         ds->text(QStringLiteral("txm")), ds->text(QStringLiteral("ppgg")),
-                                         ds->text(QStringLiteral("dw")), ds->dec(QStringLiteral("kcsl")),
-                                         ds->dec(QStringLiteral("kcjg")), ds->dec(QStringLiteral("kcje")),
-                                         n.kcsl, n.kcjg, n.kcje};
-            ds->edit();
-            ds->setValue(QStringLiteral("kcsl"), QVariant::fromValue(n.kcsl));
-            ds->setValue(QStringLiteral("kcjg"), QVariant::fromValue(n.kcjg));
-            ds->setValue(QStringLiteral("kcje"), QVariant::fromValue(n.kcje));
-            ds->post();
-            stored = true;
-            stockcheck::record(ds->connection(), e);
-            t.commit();
-        } catch (...) {
-            ds->cancel();
-            if (stored) ds->open(); // the list showed a value the file does not hold
-            throw;
-        }
+        outcome = stockcheck::correct(ds->connection(), m_id, slTouched ? sl : std::nullopt, jgTouched ? jg : std::nullopt,
+                                      frame() ? frame()->operatorName() : QString(), QDate::currentDate());
     });
     if (!written) return false;
+    switch (outcome) {
+    case stockcheck::Outcome::ZeroQuantity: return refuse(QStringLiteral("数量不可为0！"), m_kcsl);
+    case stockcheck::Outcome::NoGoods:
+        // Deleted since the list read it.
+        showStaleRow(StaleRowError(ds, true));
+        if (list) list->refreshStatus();
+        reject();
+        return false;
+    case stockcheck::Outcome::Corrected: break;
+    }
+    // The list shows what was stored.
+    bool stale = false;
+    guarded([&] { if (ds->isOpen() && ds->recNo() >= 0) ds->reloadCurrent(); }, &stale);
     if (list) list->refreshStatus();
     accept();
     return true;

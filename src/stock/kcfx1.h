@@ -47,7 +47,7 @@ class TFxgkc1 : public QDialog {
     Q_OBJECT
 public:
     explicit TFxgkc1(QWidget *parent = nullptr);
-    // Fills the boxes from the stock list's current row.
+    // Fills the boxes from the stock list's current row (read again from the table by the list).
     void startFrom(const class Dataset &row);
     bool save();
     QLineEdit *box(const char *name) const;
@@ -55,4 +55,6 @@ public:
 private:
     QLineEdit *m_lb, *m_txm, *m_ppgg, *m_dw, *m_kcsl, *m_kcjg;
     QPushButton *m_save, *m_cancel;
+    qint64 m_id = -1;
+    QString m_shownSl, m_shownJg; // the figures the boxes were opened with
 };

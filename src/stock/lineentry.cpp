@@ -271,8 +271,9 @@ bool LineEntryDialog::save()
                          m_bz->text().trimmed()};
     const bool add = adding();
     Dataset *ds = DM1->dataset(m_c.dataset);
-    // The row, then its stock posting: one transaction, so a failure leaves neither.
-    bool stored = false;
+    // The row, then its stock posting: one transaction, so a failure leaves neither. A change is
+    // made only on the row as the list read it (otherwise nothing is written, nor posted).
+    bool stored = false, stale = false;
     const bool written = guarded([&] {
         if (add && !ds->isOpen()) {
             m_c.add(ds->connection(), line); // no list to show the row
@@ -303,10 +304,17 @@ bool LineEntryDialog::save()
             if (stored) ds->open();
             throw;
         }
-    });
+    }, &stale);
+    auto *list = qobject_cast<ListWindow *>(parentWidget());
+    if (stale && !add) {
+        // The list was queried again; the row this dialog shows is not the one in the table.
+        if (list) list->refreshStatus();
+        reject();
+        return false;
+    }
     if (!written) return false; // the boxes keep what was typed
     // The totals of the list that opened the dialog.
-    if (auto *list = qobject_cast<ListWindow *>(parentWidget())) list->refreshStatus();
+    if (list) list->refreshStatus();
     Q_EMIT saved();
     if (add) clearAfterAdd();
     else accept();

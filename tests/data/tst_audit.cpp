@@ -26,6 +26,16 @@ void unpost(Connection &c, const Dataset &row)
     c.exec(QStringLiteral("UPDATE sp SET bz='reversed' WHERE txm=?"), params(row.text(QStringLiteral("txm"))));
 }
 
+// A reversal that counts its calls and takes the stock out again.
+std::function<Reversal(Connection &, const Dataset &)> counting(int &calls)
+{
+    return [&calls](Connection &c, const Dataset &row) {
+        ++calls;
+        unpost(c, row);
+        return Reversal::done();
+    };
+}
+
 RecordConfig lineDialog()
 {
     RecordConfig r;
@@ -90,11 +100,7 @@ private Q_SLOTS:
         Fixture f;
         MessageRecorder rec;
         int calls = 0;
-        StockInList w([&](Connection &c, const Dataset &row) {
-            ++calls;
-            unpost(c, row);
-            return Reversal::done();
-        });
+        StockInList w(counting(calls));
         w.show();
         QCOMPARE(w.dataset()->recordCount(), 2);
         // The legend and the green row come with the audit description.
@@ -149,6 +155,43 @@ private Q_SLOTS:
         QCOMPARE(w.dataset()->text("shbj"), auditmark::audited());
         QCOMPARE(w.refreshedOthers, 0);
         QVERIFY(!f.db.conn().inTransaction());
+    }
+
+    // The row as the list shows it is not what the table holds any more: reversed by another
+    // window or till (its stock already taken out), changed, or deleted. The reversal runs on
+    // the row read again under lock, so nothing is taken out twice; the list shows the table.
+    void reverseOnAStaleRow_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("mark"); // the list's row afterwards; empty: gone
+        QTest::newRow("reversed elsewhere") << "UPDATE rkfx SET shbj='未审核' WHERE bz='a';UPDATE sp SET kcsl=60000"
+                                            << "数据已经反审！" << "未审核";
+        QTest::newRow("changed") << "UPDATE rkfx SET sl=50000 WHERE bz='a'" << "数据已被修改或删除，请重新查询！" << "已审核";
+        QTest::newRow("deleted") << "DELETE FROM rkfx WHERE bz='a'" << "数据已被修改或删除，请重新查询！" << "";
+    }
+    void reverseOnAStaleRow()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(QString, mark);
+        Fixture f;
+        MessageRecorder rec;
+        int calls = 0;
+        StockInList w(counting(calls));
+        w.show();
+        for (const QString &sql : meanwhile.split(u';')) f.db.conn().exec(sql);
+        const Decimal stock = stockOf(f.db.conn());
+        w.run(ListAction::Reverse);
+        QCOMPARE(rec.texts(), (QStringList{"确定要反审么？", message}));
+        QCOMPARE(rec.messages.back().kind, msg::Kind::Warning);
+        QCOMPARE(calls, 0);
+        QCOMPARE(stockOf(f.db.conn()), stock);
+        QCOMPARE(w.refreshedOthers, 0);
+        QVERIFY(!f.db.conn().inTransaction());
+        QCOMPARE(column(w.dataset(), "bz").contains("a"), !mark.isEmpty());
+        if (!mark.isEmpty()) QCOMPARE(markOf(f.db.conn(), "a"), mark);
+        if (!mark.isEmpty()) QCOMPARE(w.dataset()->text("shbj"), mark);
     }
 
     void changeRefusedOnAuditedRows()

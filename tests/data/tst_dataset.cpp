@@ -123,6 +123,85 @@ private Q_SLOTS:
         QCOMPARE(db.conn().scalar(QStringLiteral("select count(*) from ghs")).toInt(), 2);
     }
 
+    // A change or delete is made only on the row as the dataset read it: any column of the
+    // table changed since (a null, a decimal, a text differing in case only, the row gone)
+    // refuses it with nothing written; the dataset's own writes (and what the table's triggers
+    // set with them) never make its row look changed.
+    void writesOnlyOnTheRowAsRead_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // empty: nothing happened
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("nothing changed") << "" << false << false;
+        QTest::newRow("same values written again") << "UPDATE sp SET kcsl=kcsl, ppgg=ppgg" << false << false;
+        QTest::newRow("null filled") << "UPDATE sp SET ms='新描述'" << true << false;
+        QTest::newRow("emptied to null") << "UPDATE sp SET ztbj=NULL" << true << false;
+        QTest::newRow("decimal") << "UPDATE sp SET kcsl=kcsl+1" << true << false;
+        QTest::newRow("case only") << "UPDATE sp SET txm='ab12' WHERE txm='AB12'" << true << false;
+        QTest::newRow("deleted") << "DELETE FROM sp" << true << true;
+    }
+    void writesOnlyOnTheRowAsRead()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, stale);
+        QFETCH(bool, gone);
+        TempDb db;
+        Connection &c = db.conn();
+        addGoods(c, QStringLiteral("AB12"), QStringLiteral("可乐"), "3");
+        Dataset *ds = db.dm()->AQsp1;
+        ds->setSql(QStringLiteral("select * from sp order by id"));
+        ds->open();
+        // Its own change first (the name, whose initials a trigger keeps): the next one still goes.
+        ds->edit();
+        ds->setValue(QStringLiteral("ppgg"), QStringLiteral("雪碧"));
+        ds->post();
+        QCOMPARE(ds->text(QStringLiteral("pym")), QStringLiteral("xb"));
+        if (!meanwhile.isEmpty()) c.exec(meanwhile);
+        const QString before = text(c, QStringLiteral("select bz from sp"));
+        for (bool deleting : {false, true}) {
+            try {
+                if (deleting) {
+                    ds->remove();
+                } else {
+                    ds->edit();
+                    ds->setValue(QStringLiteral("bz"), QStringLiteral("改过"));
+                    ds->post();
+                }
+                QVERIFY2(!stale, "written on a stale row");
+            } catch (const StaleRowError &e) {
+                QVERIFY2(stale, qPrintable(e.text()));
+                QCOMPARE(e.gone(), gone);
+                QCOMPARE(e.dataset(), ds);
+                QCOMPARE(ds->state(), Dataset::State::Browse);
+                QCOMPARE(text(c, QStringLiteral("select bz from sp")), before);
+                QVERIFY(!c.inTransaction());
+            }
+        }
+        QCOMPARE(tableRows(c, QStringLiteral("sp")), stale && !gone ? 1 : 0);
+    }
+
+    // Querying again keeps the sort and the current record where it still is.
+    void refreshKeepsTheCurrentRecord()
+    {
+        TempDb db;
+        Connection &c = db.conn();
+        for (const char *t : {"1", "2", "3"}) addGoods(c, QLatin1String(t), QStringLiteral("可乐"), t);
+        Dataset *ds = db.dm()->AQsp1;
+        ds->setSql(QStringLiteral("select * from sp order by id"));
+        ds->open();
+        ds->setSort(QStringLiteral("txm DESC"));
+        ds->moveTo(1);
+        c.exec(QStringLiteral("UPDATE sp SET kcsl=90000 WHERE txm='2'"));
+        ds->refresh();
+        QCOMPARE(ds->sort(), QStringLiteral("txm DESC"));
+        QCOMPARE(ds->text(QStringLiteral("txm")), QStringLiteral("2"));
+        QCOMPARE(ds->dec(QStringLiteral("kcsl")), Decimal::fromInt(9));
+        c.exec(QStringLiteral("DELETE FROM sp WHERE txm='2'"));
+        ds->refresh();
+        QCOMPARE(ds->recordCount(), 2);
+        QCOMPARE(ds->text(QStringLiteral("txm")), QStringLiteral("1"));
+    }
+
     void numberFieldsAndErrors()
     {
         TempDb db;

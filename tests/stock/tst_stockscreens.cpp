@@ -8,6 +8,7 @@
 #include "masterscreens.h"
 #include "frame.h"
 #include "preview.h"
+#include "purchases.h"
 #include "rkfx1.h"
 #include "stockscreens.h"
 #include "tsp1.h"
@@ -35,6 +36,7 @@ public:
 };
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+Decimal d(const char *t) { return *Decimal::parse(QString::fromUtf8(t)); }
 
 // A goods row "txm dw kcsl kcje kcjg" of 可乐 in category 饮料.
 qint64 article(Connection &c, const QString &desc, const QString &lb = QStringLiteral("饮料"))
@@ -378,6 +380,56 @@ private Q_SLOTS:
             QCOMPARE(shown, (QStringList{today(), QStringLiteral("小李"), QStringLiteral("-2"), QStringLiteral("5"),
                                          QStringLiteral("2.00"), QStringLiteral("-4.00"), QStringLiteral("3.33"), QStringLiteral("16.65")}));
         }
+    }
+
+    // The correction after purchases the list has not shown: the dialog opens on the goods row
+    // as it is now, a box the operator did not touch keeps what the row holds when saving (a
+    // purchase posted while the dialog is open included), and the log's "before" is the row's.
+    void correctionAfterPurchases_data()
+    {
+        QTest::addColumn<bool>("whileOpen"); // the second purchase posts while the dialog is open
+        QTest::addColumn<QString>("quantity"); // typed, or empty: left as shown
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("logged"); // before: quantity amount
+        QTest::newRow("cost only") << false << "" << "15.00 67.50 4.50" << "15 66.65";
+        QTest::newRow("cost only, purchase while open") << true << "" << "20.00 90.00 4.50" << "20 83.3";
+        QTest::newRow("quantity typed, purchase while open") << true << "12" << "12.00 54.00 4.50" << "20 83.3";
+    }
+    void correctionAfterPurchases()
+    {
+        QFETCH(bool, whileOpen);
+        QFETCH(QString, quantity);
+        QFETCH(QString, after);
+        QFETCH(QString, logged);
+        TempDb db;
+        Connection &c = db.conn();
+        seed::goods(c, {.txm = QStringLiteral("6901"), .ppgg = QStringLiteral("大米"), .dw = QStringLiteral("袋"), .kcjg = "5",
+                        .kcsl = "10", .kcje = "50"});
+        MessageRecorder rec;
+        Shown<TFkcfx1> l;
+        QCOMPARE(l.w->panel(2) + u' ' + l.w->panel(4), QStringLiteral("10 50.00"));
+        const purchases::Line bags{QDate::currentDate(), QStringLiteral("宏达"), QStringLiteral("张三"), QStringLiteral("6901"),
+                                   QStringLiteral("大米"), QStringLiteral("袋"), d("3.33"), d("5"), d("16.65"), {}};
+        purchases::add(c, bags);
+        QString shown;
+        ModalDriver drive("TFxgkc1", [&](QWidget *w) {
+            auto *dlg = static_cast<TFxgkc1 *>(w);
+            shown = dlg->box("kcsl")->text() + u' ' + dlg->box("kcjg")->text();
+            if (whileOpen) purchases::add(c, bags);
+            if (!quantity.isEmpty()) dlg->box("kcsl")->setText(quantity);
+            dlg->box("kcjg")->setText(QStringLiteral("4.5"));
+            dlg->save();
+        });
+        l.w->run(ListAction::Change);
+        QVERIFY(drive.acted());
+        QCOMPARE(shown, QStringLiteral("15 4.44"));
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(stockOf(c, QStringLiteral("6901"), QStringLiteral("袋")), after);
+        QCOMPARE(decText(c, QStringLiteral("SELECT ysl FROM kctz")) + u' ' + decText(c, QStringLiteral("SELECT yje FROM kctz")), logged);
+        // The list shows what was stored.
+        const QStringList a = after.split(u' ');
+        QCOMPARE(DM1->AQkcfx1->dec("kcsl").toFixed(2), a[0]);
+        QCOMPARE(l.w->panel(4), a[1]);
     }
 
     // The conversion dialog: its checks in order, the two rows changed, and the list showing

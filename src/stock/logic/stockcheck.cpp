@@ -8,7 +8,8 @@ Corrected corrected(Decimal quantity, Decimal unitCost)
     return {sl, jg, Decimal::mul2(jg, sl)};
 }
 
-Outcome correct(Connection &c, qint64 id, Decimal quantity, Decimal unitCost, const QString &operatorName, const QDate &day)
+Outcome correct(Connection &c, qint64 id, std::optional<Decimal> quantity, std::optional<Decimal> unitCost,
+                const QString &operatorName, const QDate &day)
 {
     Connection::Transaction t(c);
     c.lockRows(QStringLiteral("sp"), QStringLiteral("id"), {id}); // the figures logged as before are the last ones
@@ -20,7 +21,8 @@ Outcome correct(Connection &c, qint64 id, Decimal quantity, Decimal unitCost, co
         txm = st.text(0), ppgg = st.text(1), dw = st.text(2);
         ysl = st.dec(3), yjg = st.dec(4), yje = st.dec(5);
     }
-    const Corrected n = corrected(quantity, unitCost);
+    const Corrected n = corrected(quantity.value_or(ysl), unitCost.value_or(yjg));
+    if (n.kcsl.isZero()) return Outcome::ZeroQuantity;
     c.exec(QStringLiteral("UPDATE sp SET kcsl=?, kcjg=?, kcje=? WHERE id=?"), params(n.kcsl, n.kcjg, n.kcje, id));
     record(c, {day, operatorName, txm, ppgg, dw, ysl, yjg, yje, n.kcsl, n.kcjg, n.kcje});
     t.commit();

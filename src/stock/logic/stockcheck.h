@@ -6,6 +6,7 @@
 #include "decimal.h"
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace stockcheck {
@@ -17,9 +18,14 @@ struct Corrected {
 };
 Corrected corrected(Decimal quantity, Decimal unitCost);
 
-enum class Outcome { Corrected, NoGoods };
+enum class Outcome { Corrected, NoGoods, ZeroQuantity };
 // Overwrites the goods row `id` with the corrected values and logs the change, both or neither.
-Outcome correct(Connection &c, qint64 id, Decimal quantity, Decimal unitCost, const QString &operatorName, const QDate &day);
+// The row is locked and read first, so the log's "before" is what the row held. A figure left
+// out (the operator did not touch it) is the one the row holds now: a purchase posted while the
+// dialog was open keeps its quantity. A quantity that comes to zero is refused (ZeroQuantity),
+// nothing written.
+Outcome correct(Connection &c, qint64 id, std::optional<Decimal> quantity, std::optional<Decimal> unitCost,
+                const QString &operatorName, const QDate &day);
 
 struct LogEntry {
     QDate rq;
