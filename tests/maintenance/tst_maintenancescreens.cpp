@@ -234,7 +234,7 @@ private Q_SLOTS:
             d.reset(y);
         } else {
             auto *m = new TFqianyi1;
-            m->Edit2->setText(QStringLiteral("host=/nonexistent-cs-folder dbname=shop"));
+            m->setServer(QStringLiteral("host=/nonexistent-cs-folder dbname=shop"));
             go = m->BitBtn1;
             d.reset(m);
         }
