@@ -178,11 +178,13 @@ const Rule kRules[] = {
      "WHEN new.ppgg IS NOT old.ppgg OR (old.pym IS NOT NULL AND new.pym IS NOT old.pym) "
      "BEGIN UPDATE zp SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
     // The server marks in one function. Before version 7 the program's own filling was let
-    // through by a setting of its session; now, as on the file, by the code being null before.
+    // through only by a setting of its session (cs.fill, which a bulk copy bringing the codes a
+    // file has still sets); now, as on the file, also by the code being null before.
     {"CREATE FUNCTION cs_pym_stale() RETURNS trigger LANGUAGE plpgsql AS "
      "$$BEGIN IF current_setting('cs.fill', true) = 'on' THEN RETURN NEW; END IF; "
      "NEW.pym := NULL; RETURN NEW; END$$", 5, 7, OnServer},
     {"CREATE OR REPLACE FUNCTION cs_pym_stale() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+     "IF current_setting('cs.fill', true) = 'on' THEN RETURN NEW; END IF; "
      "IF TG_OP = 'INSERT' THEN NEW.pym := NULL; RETURN NEW; END IF; "
      "IF TG_TABLE_NAME = 'kh' THEN "
      "IF NEW.mc IS DISTINCT FROM OLD.mc THEN NEW.pym := NULL; RETURN NEW; END IF; "

@@ -54,14 +54,7 @@ private Q_SLOTS:
     // adds or renames while the program has it open are found by their initials in the program's
     // search (as the goods, member and gift queries ask: the name contains the text, or its
     // initials begin with it).
-    void writtenByTheShell_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("nameColumn");
-        QTest::newRow("goods") << "sp" << "ppgg";
-        QTest::newRow("members") << "kh" << "mc";
-        QTest::newRow("gifts") << "zp" << "ppgg";
-    }
+    void writtenByTheShell_data() { followsTheName_data(); }
     void writtenByTheShell()
     {
         QFETCH(QString, table);

@@ -48,6 +48,27 @@ void sell(Connection &c, const QString &txm, const QString &dh)
     });
 }
 
+// A sale of 6901 that fails: how, what the operator is told, how long it took.
+struct Refusal {
+    int code = 0;
+    QString told;
+    qint64 waited = 0;
+};
+Refusal refusedSale(Connection &c)
+{
+    Refusal r;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        sell(c, QStringLiteral("6901"), QStringLiteral("XS1"));
+    } catch (const DbError &e) {
+        r.code = e.code();
+        r.told = e.operatorText();
+    }
+    r.waited = clock.elapsed();
+    return r;
+}
+
 qint64 backendOf(Connection &c) { return c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(); }
 
 // Ends a till's session from the server's side, as a restart or an administrator does, and waits
@@ -105,21 +126,11 @@ private Q_SLOTS:
         Connection &c = db.conn();
         seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3", "2", "10");
         QVERIFY(cluster(QStringLiteral("down")));
-        QElapsedTimer clock;
-        clock.start();
-        int code = 0;
-        QString told;
-        try {
-            sell(c, QStringLiteral("6901"), QStringLiteral("XS1"));
-        } catch (const DbError &e) {
-            code = e.code();
-            told = e.operatorText();
-        }
-        const qint64 waited = clock.elapsed();
+        const Refusal r = refusedSale(c);
         QVERIFY(cluster(QStringLiteral("up")));
-        QCOMPARE(code, DbError::ServerUnreachable);
-        QVERIFY2(told.startsWith(QStringLiteral("连接不上数据库服务器，本次操作没有保存。")), qPrintable(told));
-        QVERIFY2(waited < 15000, qPrintable(QString::number(waited)));
+        QCOMPARE(r.code, DbError::ServerUnreachable);
+        QVERIFY2(r.told.startsWith(QStringLiteral("连接不上数据库服务器，本次操作没有保存。")), qPrintable(r.told));
+        QVERIFY2(r.waited < 15000, qPrintable(QString::number(r.waited)));
 
         sell(c, QStringLiteral("6901"), QStringLiteral("XS1"));
         QCOMPARE(decText(c, QStringLiteral("SELECT kcsl FROM sp WHERE txm='6901'")), QStringLiteral("9"));
@@ -182,20 +193,10 @@ private Q_SLOTS:
         auto holding = std::make_unique<Connection::Transaction>(other);
         other.exec(QStringLiteral("SELECT id FROM sp WHERE txm = '6901' FOR UPDATE"));
 
-        QElapsedTimer clock;
-        clock.start();
-        int code = 0;
-        QString told;
-        try {
-            sell(c, QStringLiteral("6901"), QStringLiteral("XS1"));
-        } catch (const DbError &e) {
-            code = e.code();
-            told = e.operatorText();
-        }
-        const qint64 waited = clock.elapsed();
-        QCOMPARE(code, DbError::LockTimeout);
-        QVERIFY2(told.contains(QStringLiteral("正被另一收银台使用，本次操作没有保存")), qPrintable(told));
-        QVERIFY2(waited >= 2 * 1000 && waited < 15000, qPrintable(QString::number(waited)));
+        const Refusal r = refusedSale(c);
+        QCOMPARE(r.code, DbError::LockTimeout);
+        QVERIFY2(r.told.contains(QStringLiteral("正被另一收银台使用，本次操作没有保存")), qPrintable(r.told));
+        QVERIFY2(r.waited >= 2 * 1000 && r.waited < 15000, qPrintable(QString::number(r.waited)));
 
         holding.reset(); // the other till's posting taken back
         QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM xsfx")), 0);
