@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <cstring>
 
@@ -566,10 +567,13 @@ void Connection::fillInitials(const QString &table)
         while (st.step()) stale.emplace_back(st.integer(0), st.text(1));
     }
     if (stale.empty()) return;
-    Transaction t(*this);
+    // One transaction of its own, a savepoint in a posting's, or part of a transaction its
+    // caller began by hand.
+    std::optional<Transaction> t;
+    if (m_depth > 0 || !inTransaction()) t.emplace(*this);
     const QString update = QStringLiteral("UPDATE %1 SET pym = ? WHERE id = ? AND pym IS NULL").arg(table);
     for (const auto &[id, text] : stale) exec(update, params(pinyin::initials(text), id));
-    t.commit();
+    if (t) t->commit();
 }
 
 void Connection::fillAllInitials()
