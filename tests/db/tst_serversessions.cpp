@@ -48,6 +48,9 @@ void sell(Connection &c, const QString &txm, const QString &dh)
     });
 }
 
+// The goods the tills sell: 6901, 10 in stock.
+void cola(Connection &c) { seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3", "2", "10"); }
+
 // A sale of 6901 that fails: how, what the operator is told, how long it took.
 struct Refusal {
     int code = 0;
@@ -100,7 +103,7 @@ private Q_SLOTS:
         if (clusterFolder().isEmpty()) QSKIP("needs the test server's own folder to restart it");
         TempDb db;
         Connection &c = db.conn();
-        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3", "2", "10");
+        cola(c);
         sell(c, QStringLiteral("6901"), QStringLiteral("XS1"));
         const qint64 before = backendOf(c);
 
@@ -124,7 +127,7 @@ private Q_SLOTS:
         if (clusterFolder().isEmpty()) QSKIP("needs the test server's own folder to stop it");
         TempDb db;
         Connection &c = db.conn();
-        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3", "2", "10");
+        cola(c);
         QVERIFY(cluster(QStringLiteral("down")));
         const Refusal r = refusedSale(c);
         QVERIFY(cluster(QStringLiteral("up")));
@@ -187,7 +190,7 @@ private Q_SLOTS:
     {
         TempDb db;
         Connection &c = db.conn();
-        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3", "2", "10");
+        cola(c);
         Connection other;
         QVERIFY(other.open(db.path()));
         auto holding = std::make_unique<Connection::Transaction>(other);
@@ -212,7 +215,7 @@ private Q_SLOTS:
     {
         TempDb db;
         Connection &c = db.conn();
-        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3", "2", "10");
+        cola(c);
         Connection stopped;
         QVERIFY(stopped.open(db.path()));
         {
