@@ -212,6 +212,37 @@ void BM_Tills(benchmark::State &state, Shop *shop, int tills)
     state.counters["slowest_ms"] = slowest;
     state.counters["mean_ms"] = total / double(checkouts);
 }
+
+// ---- a restart of the server -----------------------------------------------------------------
+
+// A till that has been selling when the server is restarted (the throw-away server only): how
+// long the restart took, and when the till's next checkout went through, counted from the start
+// of the restart and from the server being back.
+void restartWhileSelling(Shop &shop, const QString &cluster)
+{
+    auto c = openTill(shop);
+    std::mt19937 rnd(23);
+    auto sell = [&] {
+        const sales::Slip s = slipOf(prepareSlip(shop, *c, rnd), 42);
+        return !sales::checkout(*c, s, sales::Mode::New, Decimal::fromInt(70), QDate::currentDate()).refused();
+    };
+    if (!sell()) return;
+    QElapsedTimer clock;
+    clock.start();
+    if (QProcess::execute(QStringLiteral(CS_PGCLUSTER), {QStringLiteral("restart"), cluster}) != 0) return;
+    const double restarted = double(clock.nsecsElapsed()) / 1e6;
+    QElapsedTimer after;
+    after.start();
+    bool sold = false;
+    try {
+        sold = sell();
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "checkout after the restart failed: %s\n", qPrintable(e.text()));
+    }
+    std::printf("RestartWhileSelling/server  restart %.0f ms, selling again %.0f ms after the restart began "
+                "(first checkout, with the new connection, %.1f ms)%s\n",
+                restarted, double(clock.nsecsElapsed()) / 1e6, double(after.nsecsElapsed()) / 1e6, sold ? "" : " FAILED");
+}
 }
 
 int main(int argc, char **argv)
@@ -244,6 +275,7 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (onServer && !pg.cluster.isEmpty()) restartWhileSelling(server, pg.cluster);
     if (onServer) pg.stop();
     return 0;
 }

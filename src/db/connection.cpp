@@ -3,13 +3,17 @@
 #include "pgengine.h"
 #include "schema.h"
 #include "decimal.h"
+#include "pinyin.h"
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <cstring>
 
@@ -40,7 +44,76 @@ QString operatorTextForCode(int code)
 }
 }
 
-QString DbError::operatorText() const { return operatorTextForCode(m_code); }
+namespace {
+// What the engine's text says went wrong with a connection to a server (the client library's and
+// the server's own English).
+enum class ConnectionFault { None, Login, NoUser, NoDatabase, NotAllowed, NotRunning, NoHost, NoAnswer, NoNetwork, Starting, Full, Lost };
+
+ConnectionFault connectionFaultOf(const QString &text)
+{
+    const auto has = [&](std::initializer_list<const char *> parts) {
+        for (const char *p : parts)
+            if (text.contains(QLatin1String(p), Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    if (has({"password authentication failed", "no password supplied", "password is required", "authentication failed for user"}))
+        return ConnectionFault::Login;
+    if (text.contains(QLatin1String("role \""), Qt::CaseInsensitive) && has({"does not exist"})) return ConnectionFault::NoUser;
+    if (text.contains(QLatin1String("database \""), Qt::CaseInsensitive) && has({"does not exist"})) return ConnectionFault::NoDatabase;
+    if (has({"no pg_hba.conf entry", "pg_hba.conf rejects"})) return ConnectionFault::NotAllowed;
+    if (has({"too many connections", "remaining connection slots are reserved"})) return ConnectionFault::Full;
+    if (has({"the database system is starting up", "the database system is shutting down", "the database system is in recovery mode",
+             "not yet accepting connections"}))
+        return ConnectionFault::Starting;
+    if (has({"server closed the connection unexpectedly", "no connection to the server", "terminating connection",
+             "connection to server was lost", "could not receive data from server", "could not send data to server",
+             "connection reset by peer", "broken pipe", "ssl syscall error", "eof detected"}))
+        return ConnectionFault::Lost;
+    if (has({"connection refused", "no such file or directory"})) return ConnectionFault::NotRunning;
+    if (has({"could not translate host name", "name or service not known", "temporary failure in name resolution"}))
+        return ConnectionFault::NoHost;
+    if (has({"timeout expired", "timed out"})) return ConnectionFault::NoAnswer;
+    if (has({"no route to host", "network is unreachable"})) return ConnectionFault::NoNetwork;
+    return ConnectionFault::None;
+}
+}
+
+QString DbError::connectionAdvice(const QString &engineText)
+{
+    switch (connectionFaultOf(engineText)) {
+    case ConnectionFault::Login: return QStringLiteral("用户名或密码不正确：请检查连接设置中的用户名和密码。");
+    case ConnectionFault::NoUser: return QStringLiteral("服务器上没有这个用户：请检查连接设置中的用户名。");
+    case ConnectionFault::NoDatabase: return QStringLiteral("服务器上没有这个数据库：请检查连接设置中的数据库名。");
+    case ConnectionFault::NotAllowed:
+        return QStringLiteral("服务器不接受本机的连接：请服务器管理员在服务器的访问设置（pg_hba.conf）中允许本机。");
+    case ConnectionFault::NotRunning:
+        return QStringLiteral("这个地址和端口上没有运行中的数据库服务器：请检查服务器是否已经开启，以及连接设置中的地址和端口。");
+    case ConnectionFault::NoHost: return QStringLiteral("找不到服务器地址：请检查连接设置中的服务器地址，以及本机的网络。");
+    case ConnectionFault::NoAnswer:
+        return QStringLiteral("服务器在规定时间内没有应答：请检查网络是否连通、服务器是否正常运行，以及连接设置中的地址和端口。");
+    case ConnectionFault::NoNetwork: return QStringLiteral("网络不通：请检查本机的网线或无线网络，以及连接设置中的服务器地址。");
+    case ConnectionFault::Starting: return QStringLiteral("数据库服务器正在启动或关闭：请稍候片刻再试。");
+    case ConnectionFault::Full: return QStringLiteral("数据库服务器的连接数已满：请关闭不用的收银台，或请管理员调大服务器允许的连接数。");
+    case ConnectionFault::Lost: return QStringLiteral("请检查网络是否连通、数据库服务器是否正常运行。");
+    case ConnectionFault::None: break;
+    }
+    return QStringLiteral("请检查数据库服务器是否已经开启、网络是否连通，以及连接设置中的地址、端口、用户名和密码。");
+}
+
+QString DbError::operatorText() const
+{
+    switch (m_code) {
+    case LockTimeout:
+        return QStringLiteral("所需的商品（或会员、单据）正被另一收银台使用，本次操作没有保存。请稍后重试。");
+    case ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接中断，本次操作没有保存，连接恢复后可以重做。") + connectionAdvice(m_text);
+    case ConnectionLostInDoubt:
+        return QStringLiteral("与数据库服务器的连接在保存时中断，无法确定本次操作是否已经保存：连接恢复后请先查询核对，再决定是否重做。")
+            + connectionAdvice(m_text);
+    case ServerUnreachable: return QStringLiteral("连接不上数据库服务器，本次操作没有保存。") + connectionAdvice(m_text);
+    default: return operatorTextForCode(m_code);
+    }
+}
 
 QString DbError::operatorTextOf(const QString &text)
 {
@@ -51,6 +124,8 @@ QString DbError::operatorTextOf(const QString &text)
         const QString standard = QString::fromUtf8(sqlite3_errstr(code));
         if (text.startsWith(standard, Qt::CaseInsensitive)) return operatorTextForCode(code);
     }
+    if (connectionFaultOf(text) != ConnectionFault::None)
+        return QStringLiteral("与数据库服务器的连接出错。") + connectionAdvice(text);
     return {};
 }
 
@@ -268,11 +343,24 @@ QVariant Statement::value(int col) const
 
 bool Statement::step()
 {
-    if (m_server) return m_server->step();
+    if (m_server) {
+        if (m_server->step()) return true;
+        finished();
+        return false;
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw engineError(m_db);
+    if (rc != SQLITE_DONE) throw engineError(m_db);
+    finished();
+    return false;
+}
+
+void Statement::finished()
+{
+    if (!m_conn) return;
+    const int changed = m_server ? m_conn->m_server->changes() : sqlite3_changes(m_db);
+    if (!m_initials.isEmpty() && changed > 0) m_conn->fillInitials(m_initials);
+    m_conn->m_changes = changed;
 }
 
 Connection::~Connection()
@@ -393,20 +481,7 @@ bool Connection::open(const QString &path, QString *error, bool verify)
             Transaction t(*this);
             if (appId != schema::ApplicationId)
                 exec(QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId));
-            for (const QString &sql : schema::upgradeStatements(from)) {
-                // A unique index the stored rows already break (a number repeated before it
-                // existed) is left out, with nothing else; the plain index of the column stays.
-                if (sql.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) {
-                    try {
-                        Transaction unique(*this);
-                        exec(sql);
-                        unique.commit();
-                    } catch (const DbError &) {
-                    }
-                    continue;
-                }
-                exec(sql);
-            }
+            upgrade(from);
             t.commit();
         }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -415,7 +490,102 @@ bool Connection::open(const QString &path, QString *error, bool verify)
     } catch (const DbError &e) {
         return fail(faultOf(e), e.text());
     }
+    fillAllInitials();
     return true;
+}
+
+void Connection::upgrade(int from)
+{
+    for (const QString &sql : schema::upgradeStatements(from, isServer() ? schema::Engine::Server : schema::Engine::File)) {
+        // A unique index the stored rows already break (a number repeated before it existed)
+        // is left out, with nothing else; the plain index of the column stays.
+        if (sql.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) {
+            try {
+                Transaction unique(*this);
+                exec(sql);
+                unique.commit();
+            } catch (const DbError &) {
+            }
+            continue;
+        }
+        exec(sql);
+    }
+}
+
+namespace {
+struct Named {
+    const char *table, *name;
+};
+// The tables whose rows carry the pinyin initials pym of a name.
+constexpr Named kInitials[] = {{"sp", "ppgg"}, {"kh", "mc"}, {"zp", "ppgg"}};
+
+// The table among sp, kh and zp whose names a statement writes (an insert, an update setting the
+// name or the code), or which it searches by initials (a query reading pym).
+QString initialsTableOf(const QString &sql)
+{
+    qsizetype b = 0;
+    while (b < sql.size() && sql[b].isSpace()) ++b;
+    if (b >= sql.size()) return {};
+    const QChar first = sql[b].toUpper();
+    if (first == u'I') {
+        static const QRegularExpression inserts(QStringLiteral("^\\s*INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+(sp|kh|zp)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = inserts.match(sql); m.hasMatch()) return m.captured(1).toLower();
+    } else if (first == u'U') {
+        // A stock or points update leaves the names alone.
+        static const QRegularExpression updates(QStringLiteral("^\\s*UPDATE\\s+(sp|kh|zp)\\s+SET\\s(.*?)(?:\\sWHERE\\s.*)?$"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression names(QStringLiteral("\\b(?:pym|ppgg|mc)\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = updates.match(sql); m.hasMatch() && names.match(m.captured(2)).hasMatch())
+            return m.captured(1).toLower();
+    } else if (first == u'S' && sql.contains(QLatin1String("pym"), Qt::CaseInsensitive)) {
+        static const QRegularExpression reads(QStringLiteral("\\b(?:FROM|JOIN)\\s+(sp|kh|zp)\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = reads.match(sql); m.hasMatch()) return m.captured(1).toLower();
+    }
+    return {};
+}
+}
+
+void Connection::fillInitials(const QString &table)
+{
+    if (m_filling) return;
+    m_filling = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_filling};
+    const char *name = nullptr;
+    for (const Named &n : kInitials)
+        if (table == QLatin1String(n.table)) name = n.name;
+    if (!name) return;
+    // Written by a tool, by a dialog or a posting (the table's triggers left pym null): the
+    // initials of the name. A code filled in where it was null is left as it is by the triggers.
+    std::vector<std::pair<qint64, QString>> stale;
+    {
+        Statement st = prepare(QStringLiteral("SELECT id, %1 FROM %2 WHERE pym IS NULL").arg(QLatin1String(name), table));
+        while (st.step()) stale.emplace_back(st.integer(0), st.text(1));
+    }
+    if (stale.empty()) return;
+    // One transaction of its own, a savepoint in a posting's, or part of a transaction its
+    // caller began by hand.
+    std::optional<Transaction> t;
+    if (m_depth > 0 || !inTransaction()) t.emplace(*this);
+    const QString update = QStringLiteral("UPDATE %1 SET pym = ? WHERE id = ? AND pym IS NULL").arg(table);
+    for (const auto &[id, text] : stale) exec(update, params(pinyin::initials(text), id));
+    if (t) t->commit();
+}
+
+void Connection::fillAllInitials()
+{
+    // Rows written while the program was away; a database another till or tool holds busy just
+    // now gets them at the next write or search.
+    for (const Named &n : kInitials) {
+        try {
+            fillInitials(QLatin1String(n.table));
+        } catch (const DbError &) {
+        }
+    }
 }
 
 void Connection::close()
@@ -459,8 +629,22 @@ Statement Connection::prepare(const QString &sql, const Bindings &values)
 {
     checkInjectedFailure(sql);
     reopen();
+    // A transaction whose connection broke is over: its next statement fails as the one that
+    // met the loss did, rather than run on a new connection outside any transaction.
+    if (m_server && m_depth > 0 && !m_server->inTransaction())
+        throw DbError(QStringLiteral("与") + serverName(m_path) + QStringLiteral("的连接已断开"), DbError::ConnectionLost);
+    // A search by initials finds rows written since by tools or other tills; names written
+    // here get their initials right after the statement.
+    QString initials = m_filling ? QString() : initialsTableOf(sql);
+    if (!initials.isEmpty() && !sql.trimmed().startsWith(u'I', Qt::CaseInsensitive)
+        && !sql.trimmed().startsWith(u'U', Qt::CaseInsensitive)) {
+        fillInitials(initials);
+        initials.clear();
+    }
     if (m_server) {
         Statement st(*m_server, sql);
+        st.m_conn = this;
+        st.m_initials = initials;
         st.bind(values);
         return st;
     }
@@ -468,6 +652,8 @@ Statement Connection::prepare(const QString &sql, const Bindings &values)
     Statement st = kept ? Statement(m_db, kept) : Statement(m_db, sql);
     st.m_cache = this;
     st.m_sql = sql;
+    st.m_conn = this;
+    st.m_initials = initials;
     st.bind(values);
     return st;
 }
@@ -476,7 +662,7 @@ int Connection::exec(const QString &sql, const Bindings &values)
 {
     Statement st = prepare(sql, values);
     while (st.step()) {}
-    return m_server ? m_server->changes() : sqlite3_changes(m_db);
+    return m_changes;
 }
 
 bool Connection::exists(const QString &sql, const Bindings &values)
@@ -503,7 +689,7 @@ qint64 Connection::lastInsertId()
 int Connection::changes()
 {
     reopen();
-    return m_server ? m_server->changes() : sqlite3_changes(m_db);
+    return m_changes;
 }
 
 bool Connection::inTransaction() const
@@ -611,9 +797,10 @@ void Connection::lockRows(const QString &table, const QString &keyColumn, const 
 
 bool Connection::retryAfter(const DbError &e, int attempt)
 {
-    // A deadlock or serialisation conflict is reported as the engine's busy code; only the
-    // server breaks one by failing a posting.
-    if (!m_server || (e.code() & 0xff) != SQLITE_BUSY || attempt >= PostingAttempts) return false;
+    // A deadlock or serialisation conflict is reported as the engine's busy code, a lock waited
+    // for too long as its own kind of busy; only the server fails a posting for either.
+    if (!m_server || (e.code() & 0xff) != SQLITE_BUSY) return false;
+    if (attempt >= (e.code() == DbError::LockTimeout ? LockedAttempts : PostingAttempts)) return false;
     // A short pause, longer each time and not the same for two tills, before running again.
     QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(2000, 10000) * attempt));
     return true;
@@ -689,64 +876,6 @@ bool runOnServer(const QString &connectionString, const QString &sql, QString *e
     return pgengine::runAdmin(connectionString, sql, error);
 }
 
-namespace {
-// Every table, index and rule of a new server database. Text columns compare without regard to
-// case as the file's NOCASE columns do (also in LIKE); decimals are bigint counts of
-// ten-thousandths as in the file; ids are drawn from each table's own sequence. The
-// application's marks, kept in the file's header there, live in cs_meta here.
-QStringList serverSchemaStatements()
-{
-    QStringList out;
-    out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")
-        << QStringLiteral("CREATE TABLE cs_meta (k text PRIMARY KEY, v bigint NOT NULL)")
-        << QStringLiteral("INSERT INTO cs_meta (k, v) VALUES ('application_id', %1), ('user_version', %2)")
-               .arg(schema::ApplicationId)
-               .arg(schema::Version);
-    for (const schema::Table &t : schema::tables()) {
-        QString sql = QStringLiteral("CREATE TABLE ") + QLatin1String(t.name)
-            + QStringLiteral(" (id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
-        for (const schema::Column &c : t.columns) {
-            sql += QStringLiteral(", ") + QLatin1String(c.name)
-                + (c.kind == schema::Kind::Decimal ? QStringLiteral(" bigint") : QStringLiteral(" citext"));
-            if (c.initial) sql += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.initial);
-        }
-        out << sql + u')';
-    }
-    for (const QString &sql : schema::createStatements())
-        if (sql.startsWith(QLatin1String("CREATE INDEX")) || sql.startsWith(QLatin1String("CREATE UNIQUE INDEX"))) out << sql;
-    // The file engine's group_concat(x) and group_concat(x, separator).
-    out << QStringLiteral("CREATE FUNCTION cs_concat(a text, v text, sep text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-                          "$$SELECT CASE WHEN v IS NULL THEN a WHEN a IS NULL THEN v ELSE a || sep || v END$$")
-        << QStringLiteral("CREATE FUNCTION cs_concat(a text, v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-                          "$$SELECT cs_concat(a, v, ',')$$")
-        << QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = cs_concat, STYPE = text)")
-        << QStringLiteral("CREATE AGGREGATE group_concat(text, text) (SFUNC = cs_concat, STYPE = text)")
-        // The file's catalogue of tables and indexes, for code that asks whether one exists.
-        << QStringLiteral("CREATE VIEW sqlite_master AS "
-                          "SELECT 'table'::text AS type, tablename::text AS name, tablename::text AS tbl_name "
-                          "FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
-                          "UNION ALL SELECT 'index', indexname::text, tablename::text "
-                          "FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()")
-        // sum() as the file sums: integers give an integer (an overflow is an error, not a
-        // wrap), anything else a number.
-        << QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)")
-        << QStringLiteral("CREATE AGGREGATE cs_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)")
-        << QStringLiteral("CREATE AGGREGATE cs_sum(double precision) (SFUNC = float8pl, STYPE = double precision)");
-    // The pinyin initials: a changed name (or a code written by hand) leaves pym empty (null)
-    // for the connection to fill in right after the statement (the initials are worked out by
-    // the program); the connection's own filling-in is let through.
-    out << QStringLiteral("CREATE FUNCTION cs_pym_stale() RETURNS trigger LANGUAGE plpgsql AS "
-                          "$$BEGIN IF current_setting('cs.fill', true) = 'on' THEN RETURN NEW; END IF; "
-                          "NEW.pym := NULL; RETURN NEW; END$$");
-    for (const auto &[table, name] : {std::pair{"sp", "ppgg"}, std::pair{"kh", "mc"}, std::pair{"zp", "ppgg"}}) {
-        out << QStringLiteral("CREATE TRIGGER %1_pym BEFORE INSERT OR UPDATE OF %2, pym ON %1 FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()")
-                   .arg(QLatin1String(table), QLatin1String(name))
-            << QStringLiteral("CREATE INDEX %1_pym_stale ON %1 (id) WHERE pym IS NULL").arg(QLatin1String(table));
-    }
-    return out;
-}
-}
-
 bool Connection::openServer(const QString &conninfo, QString *error)
 {
     const QString server = serverName(conninfo);
@@ -759,16 +888,23 @@ bool Connection::openServer(const QString &conninfo, QString *error)
     std::unique_ptr<pgengine::Session, pgengine::Drop> session(new pgengine::Session);
     QString why;
     if (!session->connect(conninfo, &why)) return fail(OpenFault::Unreachable, why);
+    session->onReconnect([this] { reconnected(); });
     m_server = std::move(session);
     const QString tables = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+    // Several tills may start at once: the first makes the tables or brings an older database
+    // up to date, the others wait for it (an advisory lock, held to the end of the transaction;
+    // longer than the tills' usual wait for a lock) and then find the work done.
+    auto exclusively = [this] {
+        exec(QStringLiteral("SET LOCAL lock_timeout = '60s'"));
+        exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
+    };
     try {
         if (scalar(tables).toLongLong() == 0) {
-            // An empty database: this program makes its tables and first rows, once, even when
-            // several tills start on it at the same moment.
+            // An empty database: this program makes its tables and first rows, once.
             Transaction t(*this);
-            exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
+            exclusively();
             if (scalar(tables).toLongLong() == 0) {
-                for (const QString &sql : serverSchemaStatements()) exec(sql);
+                for (const QString &sql : schema::createStatements(schema::Engine::Server)) exec(sql);
                 insertFirstRows([this](const QString &sql, const Bindings &b) { exec(sql, b); });
             }
             t.commit();
@@ -777,10 +913,18 @@ bool Connection::openServer(const QString &conninfo, QString *error)
             return fail(OpenFault::NotOurs, server + QStringLiteral("不是本软件的数据库"));
         if (scalar(QStringLiteral("PRAGMA application_id")).toLongLong() != schema::ApplicationId)
             return fail(OpenFault::NotOurs, server + QStringLiteral("不是本软件的数据库"));
-        const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
         if (version > schema::Version) return fail(OpenFault::Newer, newerVersionText());
-        if (version < schema::Version)
-            return fail(OpenFault::Failed, server + QStringLiteral("由较旧版本的软件建立，请先升级该数据库"));
+        if (version < schema::Version) {
+            // A database of an older version (or restored from an older archive) is brought up
+            // to date, all of it or nothing; tills of the older version are refused from then on.
+            Transaction t(*this);
+            exclusively();
+            version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+            if (version > schema::Version) return fail(OpenFault::Newer, newerVersionText());
+            if (version < schema::Version) upgrade(std::max(version, 1));
+            t.commit();
+        }
         QSet<QString> columns;
         {
             Statement st = prepare(QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM "
@@ -795,5 +939,43 @@ bool Connection::openServer(const QString &conninfo, QString *error)
     } catch (const DbError &e) {
         return fail(OpenFault::Failed, server + QStringLiteral("：") + e.text());
     }
+    fillAllInitials();
     return true;
+}
+
+void Connection::reconnected()
+{
+    m_locked.clear();
+    // A newer till may have brought the database up to date while this one was away.
+    if (scalar(QStringLiteral("PRAGMA user_version")).toInt() > schema::Version) throw DbError(newerVersionText());
+    for (auto &fn : m_reconnectListeners) fn();
+}
+
+namespace {
+QString g_tillName;
+}
+
+QString Connection::tillName()
+{
+    const QString named = qEnvironmentVariable("CS_TILL").trimmed();
+    if (!named.isEmpty()) return named;
+    if (!g_tillName.trimmed().isEmpty()) return g_tillName.trimmed();
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("收银台") : host;
+}
+
+void Connection::setTillName(const QString &name) { g_tillName = name; }
+
+QStringList Connection::otherSessions()
+{
+    reopen();
+    if (!m_server) return {};
+    QStringList out;
+    Statement st = prepare(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend' ORDER BY backend_start"));
+    while (st.step()) {
+        const QString name = pgengine::tillOfApplicationName(st.text(0));
+        out << (name.isEmpty() ? QStringLiteral("其他程序") : name);
+    }
+    return out;
 }

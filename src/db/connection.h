@@ -64,7 +64,7 @@ public:
     Statement(pgengine::Session &server, const QString &sql);
     Statement(Statement &&o) noexcept
         : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_server(std::move(o.m_server)), m_cache(o.m_cache),
-          m_sql(std::move(o.m_sql))
+          m_sql(std::move(o.m_sql)), m_conn(o.m_conn), m_initials(std::move(o.m_initials))
     {
     }
     Statement(const Statement &) = delete;
@@ -104,6 +104,11 @@ private:
     // The connection that prepared it keeps it, reset, for the next use of the same text (the file).
     Connection *m_cache = nullptr;
     QString m_sql;
+    // Run to its end: the connection notes the rows it changed and fills in the initials it left
+    // to be filled.
+    void finished();
+    Connection *m_conn = nullptr;
+    QString m_initials; // sp, kh or zp when it writes names that have initials
 };
 
 class Connection {
@@ -164,6 +169,27 @@ public:
 
     // Called when the connection closes (datasets close with it).
     void onClose(std::function<void()> fn) { m_closeListeners.push_back(std::move(fn)); }
+    // Called when a connection to a server that was lost (a restart of the server, a network cut)
+    // has been made again, before the statement that found it lost: what a session holds there
+    // (a session lock, say) is to be taken again. A lost connection is made again by the next
+    // statement outside a transaction, a few tries with a short wait; a piece of work it broke
+    // fails whole (DbError::ConnectionLost: nothing saved; DbError::ConnectionLostInDoubt when it
+    // broke while committing) and may simply be run again.
+    void onReconnect(std::function<void()> fn) { m_reconnectListeners.push_back(std::move(fn)); }
+
+    // This till's name among the tills sharing a server: CS_TILL when set, otherwise the name
+    // given by setTillName() (the connection setting), otherwise the computer's name. A server
+    // lists the program's sessions under it (see otherSessions()).
+    static QString tillName();
+    static void setTillName(const QString &name);
+    // The other sessions on the same server database, by the till names they connected under (a
+    // session of another program by its own name or "其他程序"); empty on the file.
+    QStringList otherSessions();
+
+    // The pinyin initials left to be filled (pym null: rows a tool wrote, names changed) of the
+    // table sp, kh or zp, filled in; done by itself after the program writes names, before it
+    // searches by initials and when it opens the database.
+    void fillInitials(const QString &table);
 
     // Inside a transaction: waits while another connection's transaction holds the same key and
     // then holds it until the outermost transaction ends, so that two tills issuing numbers of
@@ -203,8 +229,9 @@ public:
     // there holds the whole file from its start; outside a transaction nothing either.
     void lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys);
     // Runs an outermost posting (its own transaction inside fn), taking it back and running it
-    // again when the server chose it to break a deadlock or a serialisation conflict, a few
-    // times, before the last error is thrown (an operator is told the database is busy and
+    // again when the server chose it to break a deadlock or a serialisation conflict, or it
+    // waited too long for rows another till holds (DbError::LockTimeout), a few times, before
+    // the last error is thrown (an operator is told the database or the goods are busy and
     // nothing was saved). Inside another transaction, or on the file, fn runs once.
     template <class F> auto retrying(F &&fn) -> decltype(fn())
     {
@@ -218,6 +245,8 @@ public:
         }
     }
     static constexpr int PostingAttempts = 5;
+    // A posting that waited too long for rows another till holds runs this often in all.
+    static constexpr int LockedAttempts = 3;
 
     // Test hook: the next statement whose text contains this fragment fails (once).
     void failNextStatementContaining(const QString &fragment) { m_failFragment = fragment; }
@@ -250,6 +279,13 @@ public:
 private:
     bool openServer(const QString &conninfo, QString *error);
     void reopen();
+    // Runs the statements bringing a database of that version up to date (inside a transaction).
+    void upgrade(int from);
+    void fillAllInitials();
+    void reconnected();
+    int m_changes = 0; // rows changed by the last statement run to its end
+    bool m_filling = false;
+    std::vector<std::function<void()>> m_reconnectListeners;
     // Prepared statements kept for their next use, by text: a posting that runs the same
     // statement once per line prepares it once. Emptied when the connection closes.
     sqlite3_stmt *takePrepared(const QString &sql);

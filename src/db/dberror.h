@@ -6,6 +6,19 @@
 // dataset). The general error handler shows its text in a box; the screen stays.
 class DbError : public std::runtime_error {
 public:
+    // What a database server can do that the file cannot, as extended codes of the file engine's
+    // nearest result code (busy 5, read or write failure 10, cannot open 14), so that what looks
+    // at the primary code keeps working.
+    // A row (goods, a member, a slip) another till holds longer than a posting waits for it.
+    static constexpr int LockTimeout = 5 | (0x80 << 8);
+    // The connection broke inside a piece of work: nothing of it was saved.
+    static constexpr int ConnectionLost = 10 | (0x80 << 8);
+    // The connection broke while the work was being committed (or a single change made on its
+    // own): the server may or may not have kept it.
+    static constexpr int ConnectionLostInDoubt = 10 | (0x81 << 8);
+    // The server cannot be reached (again): nothing was sent.
+    static constexpr int ServerUnreachable = 14 | (0x80 << 8);
+
     explicit DbError(const QString &text, int code = 0)
         : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
     // The engine's own text (or this program's, for a fault it found itself).
@@ -13,11 +26,17 @@ public:
     // The engine's extended result code; 0 when the error is not the engine's.
     int code() const { return m_code; }
     // What an operator is told, in the system's words: a locked or busy database, a full disk, a
-    // read-only file, a damaged file, a read or write failure. Empty for any other error.
+    // read-only file, a damaged file, a read or write failure; on a server rows held by another
+    // till, a connection lost or not made (with what to check, from the engine's text). Empty
+    // for any other error.
     QString operatorText() const;
     // The same for an engine text alone (a handler that kept only the text): the engine's
     // standard wording of those errors is recognised.
     static QString operatorTextOf(const QString &engineText);
+    // What to check when a connection to a database server failed, in the system's words ("用户名或
+    // 密码不正确：请检查……"), from the engine's text; a general sentence when the text says nothing
+    // more precise.
+    static QString connectionAdvice(const QString &engineText);
     // The message shown to the operator: the system's wording with the engine's text as detail,
     // or the text alone when it is not one of those errors.
     static QString shownText(const QString &operatorText, const QString &engineText);

@@ -4,7 +4,9 @@
 #include "pinyin.h"
 #include <QHash>
 #include <QRegularExpression>
+#include <QThread>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <cctype>
 #include <cstdlib>
@@ -208,7 +210,8 @@ int resultCodeOf(pg_result *res)
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     if (!state) return 0;
     const QByteArray s(state);
-    if (s == "40P01" || s == "40001" || s == "55P03" || s == "57014") return SQLITE_BUSY;
+    if (s == "55P03") return DbError::LockTimeout;
+    if (s == "40P01" || s == "40001" || s == "57014") return SQLITE_BUSY;
     if (s == "53100") return SQLITE_FULL;
     if (s == "25006") return SQLITE_READONLY;
     if (s == "XX001" || s == "XX002") return SQLITE_CORRUPT;
@@ -227,13 +230,17 @@ Session::~Session()
 }
 
 namespace {
-// The server's error as the engine's: the reason, and that the connection is gone when it is.
-[[noreturn]] void fail(Session &s, pg_result *res)
+// The server's error as the engine's: the reason, and that the connection is gone when it is
+// (lost is the code to report then: whether the work was saved depends on where it broke).
+[[noreturn]] void fail(Session &s, pg_result *res, int lost = DbError::ConnectionLost)
 {
     QString text = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed() : s.errorText();
     if (text.isEmpty()) text = s.errorText();
-    if (PQstatus(s.conn()) != CONNECTION_OK) text = QStringLiteral("与") + s.serverName() + QStringLiteral("的连接已断开：") + text;
-    const int code = resultCodeOf(res);
+    int code = resultCodeOf(res);
+    if (PQstatus(s.conn()) != CONNECTION_OK) {
+        text = QStringLiteral("与") + s.serverName() + QStringLiteral("的连接已断开：") + text;
+        code = lost;
+    }
     PQclear(res);
     throw DbError(text, code);
 }
@@ -256,23 +263,23 @@ Session::Translated Session::translated(const QString &sql)
     if (const auto it = m_translated.constFind(sql); it != m_translated.constEnd()) return *it;
     Translated t;
     t.sql = translate(sql, &t.names);
-    static const QRegularExpression writes(QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE)\\s+(sp|kh|zp)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = writes.match(sql); m.hasMatch()) t.pymTable = m.captured(1).toLower().toLatin1();
     t.ddl = startsWithWord(t.sql, {"CREATE", "ALTER", "DROP"});
     // Texts made up on the fly (a search's conditions) are many: only so many are remembered.
     if (m_translated.size() < 1024) m_translated.insert(sql, t);
     return t;
 }
 
-QByteArray Session::kept(const QByteArray &sql)
+QByteArray Session::kept(const QByteArray &sql, pg_result **failed)
 {
     if (const auto it = m_kept.constFind(sql); it != m_kept.constEnd()) return *it;
     // Kept: queries and changes of rows, up to as many as the file's statement cache keeps.
     if (m_kept.size() >= 128 || !startsWithWord(sql, {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"})) return {};
     const QByteArray name = "cs_" + QByteArray::number(++m_keptSerial);
     PGresult *r = PQprepare(m_conn, name.constData(), sql.constData(), 0, nullptr);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(*this, r);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        *failed = r;
+        return {};
+    }
     PQclear(r);
     m_kept.insert(sql, name);
     return name;
@@ -322,21 +329,115 @@ QString Session::serverName() const
 
 QString Session::errorText() const { return m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString(); }
 
+QByteArray applicationNameOf(const QString &till)
+{
+    constexpr int most = 63; // the server keeps no more of it
+    bool plain = !till.startsWith(QLatin1String("b64:"));
+    for (const QChar c : till)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) plain = false;
+    if (plain) return till.toLatin1().left(most);
+    QString name = till;
+    QByteArray coded;
+    for (;;) {
+        coded = "b64:" + name.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        if (coded.size() <= most) return coded;
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    }
+}
+
+QString tillOfApplicationName(const QString &applicationName)
+{
+    if (!applicationName.startsWith(QLatin1String("b64:"))) return applicationName;
+    return QString::fromUtf8(QByteArray::fromBase64(applicationName.mid(4).toLatin1(),
+                                                    QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
 bool Session::connect(const QString &conninfo, QString *error)
 {
+    m_conninfo = conninfo;
+    QString why;
+    if (open(ConnectSeconds, &why)) return true;
+    if (error)
+        *error = QStringLiteral("无法连接") + serverNameOf(conninfo) + QStringLiteral("。") + DbError::connectionAdvice(why)
+            + QStringLiteral("\n详细信息：") + why;
+    return false;
+}
+
+bool Session::open(int timeout, QString *engineText)
+{
     if (m_conn) PQfinish(m_conn);
+    m_conn = nullptr;
     clearKept();
-    m_conn = PQconnectdb(conninfo.toUtf8().constData());
+    // The program's settings come first, so that what the connection string says wins (its
+    // own connect timeout, say); the till's name comes last, so that the tills are listed by it.
+    const QByteArray info = m_conninfo.toUtf8();
+    const QByteArray seconds = QByteArray::number(timeout);
+    const QByteArray idle = QByteArray::number(IdleInTransactionSeconds);
+    const QByteArray keepalive = QByteArray::number(KeepaliveSeconds);
+    const QByteArray app = applicationNameOf(Connection::tillName());
+    const QByteArray userTimeout = QByteArray::number(KeepaliveSeconds * 1000);
+    // tcp_user_timeout: what was sent and not acknowledged for that long means the server is gone.
+    const char *keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                          "tcp_user_timeout", "dbname", "application_name", nullptr};
+    const char *values[] = {seconds.constData(), "1", keepalive.constData(), "10", "3", userTimeout.constData(),
+                            info.constData(), app.constData(), nullptr};
+    m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        if (error)
-            *error = QStringLiteral("无法连接") + serverNameOf(conninfo) + QStringLiteral("：") + errorText();
+        if (engineText) *engineText = errorText();
         if (m_conn) PQfinish(m_conn);
         m_conn = nullptr;
         return false;
     }
     PQsetNoticeProcessor(m_conn, quietNotices, nullptr);
     PQsetClientEncoding(m_conn, "UTF8");
+    // The server's side of the limits (its keepalives check a till that vanished; over a local
+    // socket they do nothing).
+    const QByteArray limits = "SET lock_timeout = '" + QByteArray::number(LockWaitSeconds) + "s'; "
+        "SET idle_in_transaction_session_timeout = '" + idle + "s'; "
+        "SET tcp_keepalives_idle = " + keepalive + "; SET tcp_keepalives_interval = 10; SET tcp_keepalives_count = 3";
+    PQclear(PQexec(m_conn, limits.constData()));
     return true;
+}
+
+void Session::noticeClosed()
+{
+    // Nothing is expected from the server between statements: what arrived is read without
+    // waiting (a goodbye message, then the end of the connection, which marks it lost).
+    for (int i = 0; i < 3 && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return;
+        if (!PQconsumeInput(m_conn)) return;
+        PQisBusy(m_conn);
+        while (PGnotify *n = PQnotifies(m_conn)) PQfreemem(n);
+    }
+}
+
+void Session::ready()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE) noticeClosed();
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return;
+    reconnect();
+}
+
+void Session::reconnect()
+{
+    // A server being restarted is back within seconds: a few tries, a short wait between them.
+    QString why;
+    for (const int wait : {0, 500, 1500}) {
+        if (wait) QThread::msleep(static_cast<unsigned long>(wait));
+        if (!open(ReconnectSeconds, &why)) continue;
+        if (m_reconnected) {
+            try {
+                m_reconnected();
+            } catch (...) {
+                PQfinish(m_conn); // not to be used as it is: the next statement tries again
+                m_conn = nullptr;
+                throw;
+            }
+        }
+        return;
+    }
+    throw DbError(QStringLiteral("无法重新连接") + serverNameOf(m_conninfo) + QStringLiteral("：") + why, DbError::ServerUnreachable);
 }
 
 bool Session::inTransaction() const
@@ -365,11 +466,10 @@ bool runAdmin(const QString &conninfo, const QString &sql, QString *error)
 
 Stmt::Stmt(Session &s, const QString &sql) : m_s(s)
 {
-    if (!s.m_conn) throw DbError(QStringLiteral("没有连接数据库服务器"));
+    if (s.m_conninfo.isEmpty()) throw DbError(QStringLiteral("没有连接数据库服务器"));
     const Session::Translated t = s.translated(sql);
     m_sql = t.sql;
     m_names = t.names;
-    m_pymTable = t.pymTable;
     m_ddl = t.ddl;
     if (m_sql.trimmed().isEmpty()) throw DbError(QStringLiteral("空的SQL语句"));
     m_values.resize(size_t(m_names.size()));
@@ -411,16 +511,38 @@ void Stmt::reset()
     m_rows = 0;
 }
 
-void Stmt::run()
+pg_result *Stmt::send()
 {
     std::vector<const char *> values(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i) values[i] = m_null[i] ? nullptr : m_values[i].constData();
     // A statement the server keeps runs by its name: parsed and planned there once per connection.
-    const QByteArray name = m_s.kept(m_sql);
-    m_res = name.isEmpty()
-                ? PQexecParams(m_s.m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
-                : PQexecPrepared(m_s.m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    pg_result *refused = nullptr;
+    const QByteArray name = m_s.kept(m_sql, &refused);
+    if (refused) return refused;
+    return name.isEmpty()
+        ? PQexecParams(m_s.m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
+        : PQexecPrepared(m_s.m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+}
+
+void Stmt::run()
+{
+    m_s.ready();
+    // Outside a transaction a statement that only reads (or begins one) is sent once more on a
+    // new connection when the old one turns out lost; nothing was written by it.
+    const bool idle = PQtransactionStatus(m_s.m_conn) == PQTRANS_IDLE;
+    const bool repeatable = startsWithWord(m_sql, {"BEGIN", "SELECT", "VALUES", "SET", "SHOW"});
+    m_res = send();
     m_ran = true;
+    auto failed = [&] {
+        const ExecStatusType st = PQresultStatus(m_res);
+        return st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK;
+    };
+    if (failed() && idle && repeatable && PQstatus(m_s.m_conn) != CONNECTION_OK) {
+        PQclear(m_res);
+        m_res = nullptr;
+        m_s.reconnect();
+        m_res = send();
+    }
     const ExecStatusType st = PQresultStatus(m_res);
     if (st == PGRES_TUPLES_OK) {
         m_rows = PQntuples(m_res);
@@ -431,50 +553,15 @@ void Stmt::run()
         m_rows = 0;
         m_s.m_changes = std::atoi(PQcmdTuples(m_res));
         if (m_ddl) m_s.forgetKept();
-        if (!m_pymTable.isEmpty() && m_s.m_changes > 0) fillInitials();
         return;
     }
+    // Lost inside a transaction before its end: nothing of it was saved (the server takes back
+    // what a broken session began). Lost while committing, or while a change made on its own
+    // was running: the server may have kept it.
+    const bool commit = startsWithWord(m_sql, {"COMMIT", "END"});
+    const int lost = commit || (idle && !repeatable) ? DbError::ConnectionLostInDoubt : DbError::ConnectionLost;
     pg_result *res = std::exchange(m_res, nullptr);
-    fail(m_s, res);
-}
-
-void Stmt::fillInitials()
-{
-    // The rows whose name changed (their pym left null by the table's trigger) get the initials
-    // of their name.
-    const QByteArray name = m_pymTable == "kh" ? "mc" : "ppgg";
-    const QByteArray select = "SELECT id, " + name + " FROM " + m_pymTable + " WHERE pym IS NULL";
-    PGresult *stale = PQexec(m_s.m_conn, select.constData());
-    if (PQresultStatus(stale) != PGRES_TUPLES_OK) {
-        const QString text = QString::fromUtf8(PQresultErrorMessage(stale)).trimmed();
-        const int code = resultCodeOf(stale);
-        PQclear(stale);
-        throw DbError(text, code);
-    }
-    const QByteArray update = "UPDATE " + m_pymTable + " SET pym = $1 WHERE id = $2";
-    if (PQntuples(stale) == 0) {
-        PQclear(stale);
-        return;
-    }
-    m_s.execQuiet("SELECT set_config('cs.fill', 'on', false)");
-    struct Off {
-        Session &s;
-        ~Off() { s.execQuiet("SELECT set_config('cs.fill', 'off', false)"); }
-    } off{m_s};
-    for (int r = 0; r < PQntuples(stale); ++r) {
-        const QByteArray code = pinyin::initials(QString::fromUtf8(PQgetvalue(stale, r, 1))).toUtf8();
-        const char *values[2] = {code.constData(), PQgetvalue(stale, r, 0)};
-        PGresult *u = PQexecParams(m_s.m_conn, update.constData(), 2, nullptr, values, nullptr, nullptr, 0);
-        if (PQresultStatus(u) != PGRES_COMMAND_OK) {
-            const QString text = QString::fromUtf8(PQresultErrorMessage(u)).trimmed();
-            const int rc = resultCodeOf(u);
-            PQclear(u);
-            PQclear(stale);
-            throw DbError(text, rc);
-        }
-        PQclear(u);
-    }
-    PQclear(stale);
+    fail(m_s, res, lost);
 }
 
 bool Stmt::step()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct pg_conn;
@@ -58,9 +59,10 @@ public:
 
 private:
     void run();
-    void fillInitials();
+    // Sends the statement with its values (by the name the server keeps it under, when kept);
+    // the server's answer, failed or not.
+    pg_result *send();
     Session &m_s;
-    QByteArray m_pymTable; // sp, kh or zp when the statement writes names that have initials
     QByteArray m_sql;
     QStringList m_names;
     bool m_ddl = false; // changes the schema: the statements kept are forgotten after it
@@ -72,13 +74,35 @@ private:
     bool m_ran = false;
 };
 
+// Limits of the program's sessions, so that a till that hangs, loses power or its network inside
+// a posting holds the others up for seconds, not hours: a row lock is waited for this long
+// before the statement fails (the posting is retried, then the operator told); a session idle
+// inside a transaction this long is ended by the server; a server that does not answer is given
+// up after the connect timeout (shorter when a lost connection is being made again); a quiet
+// connection is checked by keepalives both ways after KeepaliveSeconds.
+inline constexpr int LockWaitSeconds = 2;
+inline constexpr int IdleInTransactionSeconds = 30;
+inline constexpr int KeepaliveSeconds = 30;
+inline constexpr int ConnectSeconds = 10;
+inline constexpr int ReconnectSeconds = 3;
+
+// This till's name as the server lists the sessions (application_name): printable ASCII as it
+// is, any other name as "b64:" and its UTF-8 in base64 (the server would show it as question
+// marks), kept within the server's 63 bytes.
+QByteArray applicationNameOf(const QString &till);
+QString tillOfApplicationName(const QString &applicationName);
+
 // One connection to the server.
 class Session {
 public:
     Session() = default;
     ~Session();
-    // Connects; false with the reason (naming the server) in *error.
+    // Connects; false with the reason in *error: which server, what to check, the engine's
+    // text. The session gets this till's name and the limits above.
     bool connect(const QString &conninfo, QString *error);
+    // Called when a lost connection has been made again, before the statement that found it
+    // lost is sent (what a session holds on the server is to be taken again there).
+    void onReconnect(std::function<void()> fn) { m_reconnected = std::move(fn); }
     bool inTransaction() const;
     int changes() const { return m_changes; }
     // Runs a text without values, ignoring errors (taking back after a failure).
@@ -95,14 +119,25 @@ private:
     struct Translated {
         QByteArray sql;
         QStringList names;
-        QByteArray pymTable;
         bool ddl = false;
     };
     Translated translated(const QString &sql);
     // The name under which the server keeps this statement ("cs_1", "cs_2", …), preparing it
     // there on its first use; empty when it is not kept (not a query or change of rows, or
-    // enough are kept already) and is sent as text instead. Throws the server's error.
-    QByteArray kept(const QByteArray &sql);
+    // enough are kept already) and is sent as text instead, or when the server refused to
+    // prepare it (its answer in *failed).
+    QByteArray kept(const QByteArray &sql, pg_result **failed);
+    // Makes the connection (again), waiting at most timeout seconds for the server; false with
+    // the engine's text.
+    bool open(int timeout, QString *engineText);
+    // Before a statement: a connection the server closed since the last one (a restart, an
+    // administrator ending the session) is noticed and, outside a transaction, made again (a
+    // few tries with a short wait); throws DbError::ServerUnreachable when the server stays away.
+    void ready();
+    void reconnect();
+    void noticeClosed();
+    QString m_conninfo;
+    std::function<void()> m_reconnected;
     // After a change of the schema the kept statements may describe other columns: all are
     // forgotten, on the server too.
     void forgetKept();

@@ -6,6 +6,15 @@
 namespace schema {
 namespace {
 constexpr Kind T = Kind::Text, D = Kind::Decimal, R = Kind::Date;
+// Which engines have an index, trigger or function.
+constexpr unsigned OnFile = 1, OnServer = 2, OnBoth = OnFile | OnServer;
+
+struct Index {
+    const char *sql;
+    int since = 1;
+    int until = 0; // the version whose new databases no longer have it (older ones keep it); 0: kept
+    unsigned engines = OnBoth;
+};
 
 const std::vector<Table> kTables = {
     // The receipt printer: paper width xpkd ("58" or "80" mm), device xpsb (a device file, a
@@ -117,26 +126,79 @@ const Index kIndexes[] = {
     {"CREATE UNIQUE INDEX xsglz_dh_once ON xsglz(dh)", 6},
     {"CREATE UNIQUE INDEX ysfx_dh_once ON ysfx(dh)", 6},
     {"CREATE UNIQUE INDEX yffx_dh_once ON yffx(dh)", 6},
+    // The rows whose initials are still to be filled (pym null), found without reading the table.
+    {"CREATE INDEX IF NOT EXISTS sp_pym_stale ON sp (id) WHERE pym IS NULL", 5, 0, OnServer},
+    {"CREATE INDEX IF NOT EXISTS kh_pym_stale ON kh (id) WHERE pym IS NULL", 5, 0, OnServer},
+    {"CREATE INDEX IF NOT EXISTS zp_pym_stale ON zp (id) WHERE pym IS NULL", 5, 0, OnServer},
+    {"CREATE INDEX IF NOT EXISTS sp_pym_stale ON sp (id) WHERE pym IS NULL", 7, 0, OnFile},
+    {"CREATE INDEX IF NOT EXISTS kh_pym_stale ON kh (id) WHERE pym IS NULL", 7, 0, OnFile},
+    {"CREATE INDEX IF NOT EXISTS zp_pym_stale ON zp (id) WHERE pym IS NULL", 7, 0, OnFile},
+};
+
+// Triggers, and the functions the server's triggers call, each with the version that brought it
+// and the one that took it out again (dropped by `drop`, or replaced by a later definition).
+struct Rule {
+    const char *sql;
+    int since;
+    int until = 0;
+    unsigned engines = OnBoth;
+    const char *drop = nullptr;
 };
 
 // The pinyin initials pym of goods and gifts (from ppgg) and members (from mc) follow their name
-// whoever writes the row: the dialogs, the postings that create goods, the import.
-const Index kTriggers[] = {
+// whoever writes the row: a new row, a changed name, and a code written over a filled one leave
+// pym null ("to be filled"); the program fills it with the initials of the name right after its
+// own writes, when it opens the database and before it searches by initials. The triggers need
+// nothing but plain SQL, so that any tool can write the file.
+const Rule kRules[] = {
+    // Versions 5 and 6 computed the code in the file's triggers, with a function only this
+    // program has: another tool could not write these tables.
     {"CREATE TRIGGER sp_pym_add AFTER INSERT ON sp BEGIN "
-     "UPDATE sp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+     "UPDATE sp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5, 7, OnFile, "DROP TRIGGER IF EXISTS sp_pym_add"},
     {"CREATE TRIGGER sp_pym_change AFTER UPDATE OF ppgg, pym ON sp BEGIN "
-     "UPDATE sp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+     "UPDATE sp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5, 7, OnFile, "DROP TRIGGER IF EXISTS sp_pym_change"},
     {"CREATE TRIGGER kh_pym_add AFTER INSERT ON kh BEGIN "
-     "UPDATE kh SET pym = pinyin_initials(new.mc) WHERE id = new.id; END", 5},
+     "UPDATE kh SET pym = pinyin_initials(new.mc) WHERE id = new.id; END", 5, 7, OnFile, "DROP TRIGGER IF EXISTS kh_pym_add"},
     {"CREATE TRIGGER kh_pym_change AFTER UPDATE OF mc, pym ON kh BEGIN "
-     "UPDATE kh SET pym = pinyin_initials(new.mc) WHERE id = new.id; END", 5},
+     "UPDATE kh SET pym = pinyin_initials(new.mc) WHERE id = new.id; END", 5, 7, OnFile, "DROP TRIGGER IF EXISTS kh_pym_change"},
     {"CREATE TRIGGER zp_pym_add AFTER INSERT ON zp BEGIN "
-     "UPDATE zp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+     "UPDATE zp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5, 7, OnFile, "DROP TRIGGER IF EXISTS zp_pym_add"},
     {"CREATE TRIGGER zp_pym_change AFTER UPDATE OF ppgg, pym ON zp BEGIN "
-     "UPDATE zp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5},
+     "UPDATE zp SET pym = pinyin_initials(new.ppgg) WHERE id = new.id; END", 5, 7, OnFile, "DROP TRIGGER IF EXISTS zp_pym_change"},
+    {"CREATE TRIGGER sp_pym_new AFTER INSERT ON sp BEGIN UPDATE sp SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
+    {"CREATE TRIGGER sp_pym_stale AFTER UPDATE OF ppgg, pym ON sp "
+     "WHEN new.ppgg IS NOT old.ppgg OR (old.pym IS NOT NULL AND new.pym IS NOT old.pym) "
+     "BEGIN UPDATE sp SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
+    {"CREATE TRIGGER kh_pym_new AFTER INSERT ON kh BEGIN UPDATE kh SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
+    {"CREATE TRIGGER kh_pym_stale AFTER UPDATE OF mc, pym ON kh "
+     "WHEN new.mc IS NOT old.mc OR (old.pym IS NOT NULL AND new.pym IS NOT old.pym) "
+     "BEGIN UPDATE kh SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
+    {"CREATE TRIGGER zp_pym_new AFTER INSERT ON zp BEGIN UPDATE zp SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
+    {"CREATE TRIGGER zp_pym_stale AFTER UPDATE OF ppgg, pym ON zp "
+     "WHEN new.ppgg IS NOT old.ppgg OR (old.pym IS NOT NULL AND new.pym IS NOT old.pym) "
+     "BEGIN UPDATE zp SET pym = NULL WHERE id = new.id; END", 7, 0, OnFile},
+    // The server marks in one function. Before version 7 the program's own filling was let
+    // through only by a setting of its session (cs.fill, which a bulk copy bringing the codes a
+    // file has still sets); now, as on the file, also by the code being null before.
+    {"CREATE FUNCTION cs_pym_stale() RETURNS trigger LANGUAGE plpgsql AS "
+     "$$BEGIN IF current_setting('cs.fill', true) = 'on' THEN RETURN NEW; END IF; "
+     "NEW.pym := NULL; RETURN NEW; END$$", 5, 7, OnServer},
+    {"CREATE OR REPLACE FUNCTION cs_pym_stale() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+     "IF current_setting('cs.fill', true) = 'on' THEN RETURN NEW; END IF; "
+     "IF TG_OP = 'INSERT' THEN NEW.pym := NULL; RETURN NEW; END IF; "
+     "IF TG_TABLE_NAME = 'kh' THEN "
+     "IF NEW.mc IS DISTINCT FROM OLD.mc THEN NEW.pym := NULL; RETURN NEW; END IF; "
+     "ELSIF NEW.ppgg IS DISTINCT FROM OLD.ppgg THEN NEW.pym := NULL; RETURN NEW; END IF; "
+     "IF OLD.pym IS NOT NULL AND NEW.pym IS DISTINCT FROM OLD.pym THEN NEW.pym := NULL; END IF; "
+     "RETURN NEW; END$$", 7, 0, OnServer},
+    {"CREATE TRIGGER sp_pym BEFORE INSERT OR UPDATE OF ppgg, pym ON sp FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()", 5, 0, OnServer},
+    {"CREATE TRIGGER kh_pym BEFORE INSERT OR UPDATE OF mc, pym ON kh FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()", 5, 0, OnServer},
+    {"CREATE TRIGGER zp_pym BEFORE INSERT OR UPDATE OF ppgg, pym ON zp FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()", 5, 0, OnServer},
 };
 
-// pinyin_initials(text), the SQL function of the triggers, on every connection this program opens.
+// pinyin_initials(text), the SQL function the triggers of versions 5 and 6 call, on every
+// connection this program opens (an older file is upgraded before anything is written to it,
+// but its triggers stay callable until then).
 void pinyinInitialsSql(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
@@ -174,68 +236,110 @@ bool isDecimalName(const QString &column)
 }
 
 namespace {
-QString columnDefinition(const Column &c)
+unsigned engineBit(Engine e) { return e == Engine::Server ? OnServer : OnFile; }
+
+// A column as each engine declares it: decimals as integer counts of ten-thousandths, text
+// compared without regard to case (the server's citext as the file's NOCASE, also in LIKE).
+QString columnDefinition(const Column &c, Engine e)
 {
-    QString d = QLatin1String(c.name) + u' '
-        + (c.kind == Kind::Decimal ? QLatin1String(DecimalType) : QLatin1String("TEXT COLLATE NOCASE"));
+    QString d = QLatin1String(c.name) + u' ';
+    if (e == Engine::Server) d += c.kind == Kind::Decimal ? QLatin1String("bigint") : QLatin1String("citext");
+    else d += c.kind == Kind::Decimal ? QLatin1String(DecimalType) : QLatin1String("TEXT COLLATE NOCASE");
     if (c.initial) d += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.initial);
     return d;
 }
 
+// A table with the columns it had at that version; ids are the file's row ids, on the server
+// drawn from the table's own sequence.
+QString createTable(const Table &t, Engine e, int version)
+{
+    QStringList cols{e == Engine::Server ? QStringLiteral("id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                         : QStringLiteral("id INTEGER PRIMARY KEY")};
+    for (const Column &c : t.columns)
+        if (c.since <= version) cols << columnDefinition(c, e);
+    return QStringLiteral("CREATE TABLE ") + QLatin1String(t.name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
 }
 
-QStringList createStatements()
+// What a server database has besides the tables: the application's marks (kept in the file's
+// header there), the functions and the catalogue view that let the file's SQL run unchanged.
+QStringList serverSupport(int version)
+{
+    return {
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+        QStringLiteral("CREATE TABLE cs_meta (k text PRIMARY KEY, v bigint NOT NULL)"),
+        QStringLiteral("INSERT INTO cs_meta (k, v) VALUES ('application_id', %1), ('user_version', %2)").arg(ApplicationId).arg(version),
+        // The file engine's group_concat(x) and group_concat(x, separator).
+        QStringLiteral("CREATE FUNCTION cs_concat(a text, v text, sep text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$SELECT CASE WHEN v IS NULL THEN a WHEN a IS NULL THEN v ELSE a || sep || v END$$"),
+        QStringLiteral("CREATE FUNCTION cs_concat(a text, v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                       "$$SELECT cs_concat(a, v, ',')$$"),
+        QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = cs_concat, STYPE = text)"),
+        QStringLiteral("CREATE AGGREGATE group_concat(text, text) (SFUNC = cs_concat, STYPE = text)"),
+        // The file's catalogue of tables and indexes, for code that asks whether one exists.
+        QStringLiteral("CREATE VIEW sqlite_master AS "
+                       "SELECT 'table'::text AS type, tablename::text AS name, tablename::text AS tbl_name "
+                       "FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                       "UNION ALL SELECT 'index', indexname::text, tablename::text "
+                       "FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()"),
+        // sum() as the file sums: integers give an integer (an overflow is an error, not a
+        // wrap), anything else a number.
+        QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)"),
+        QStringLiteral("CREATE AGGREGATE cs_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)"),
+        QStringLiteral("CREATE AGGREGATE cs_sum(double precision) (SFUNC = float8pl, STYPE = double precision)"),
+    };
+}
+
+// Statements of a version's own, after its tables, columns and indexes: what it takes out, what
+// it fills in, its triggers.
+QStringList versionStatements(int version, Engine e)
 {
     QStringList out;
-    out << QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId)
-        << QStringLiteral("PRAGMA user_version = %1").arg(Version);
-    for (const Table &t : kTables) {
-        QString sql = QStringLiteral("CREATE TABLE ") + QLatin1String(t.name)
-            + QStringLiteral(" (id INTEGER PRIMARY KEY");
-        for (const Column &c : t.columns) sql += QStringLiteral(", ") + columnDefinition(c);
-        sql += u')';
-        out << sql;
+    for (const Rule &r : kRules)
+        if (r.until == version && r.drop && (r.engines & engineBit(e))) out << QLatin1String(r.drop);
+    if (version == 5) // the rows there are marked; the program fills in their initials
+        out << QStringLiteral("UPDATE sp SET pym = NULL") << QStringLiteral("UPDATE kh SET pym = NULL")
+            << QStringLiteral("UPDATE zp SET pym = NULL");
+    for (const Rule &r : kRules)
+        if (r.since == version && (r.engines & engineBit(e))) out << QLatin1String(r.sql);
+    return out;
+}
+}
+
+QStringList createStatements(Engine e, int version)
+{
+    QStringList out;
+    if (e == Engine::Server) {
+        out << serverSupport(version);
+    } else {
+        out << QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId)
+            << QStringLiteral("PRAGMA user_version = %1").arg(version);
     }
+    for (const Table &t : kTables)
+        if (t.since <= version) out << createTable(t, e, version);
     for (const Index &ix : kIndexes)
-        if (!ix.until || ix.until > Version) out << QLatin1String(ix.sql);
-    for (const Index &tr : kTriggers) out << QLatin1String(tr.sql);
+        if (ix.since <= version && (!ix.until || ix.until > version) && (ix.engines & engineBit(e))) out << QLatin1String(ix.sql);
+    for (const Rule &r : kRules)
+        if (r.since <= version && (!r.until || r.until > version) && (r.engines & engineBit(e))) out << QLatin1String(r.sql);
     return out;
 }
 
-namespace {
-// Statements of a version's own, after its tables, columns and indexes.
-QStringList versionStatements(int version)
-{
-    QStringList out;
-    if (version == 5)
-        out << QStringLiteral("UPDATE sp SET pym = pinyin_initials(ppgg)")
-            << QStringLiteral("UPDATE kh SET pym = pinyin_initials(mc)")
-            << QStringLiteral("UPDATE zp SET pym = pinyin_initials(ppgg)");
-    for (const Index &tr : kTriggers)
-        if (tr.since == version) out << QLatin1String(tr.sql);
-    return out;
-}
-}
-
-QStringList upgradeStatements(int fromVersion)
+QStringList upgradeStatements(int fromVersion, Engine e)
 {
     QStringList out;
     for (int v = fromVersion + 1; v <= Version; ++v) {
         for (const Table &t : kTables) {
             if (t.since == v) {
-                QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY")};
-                for (const Column &c : t.columns) cols << columnDefinition(c);
-                out << QStringLiteral("CREATE TABLE ") + QLatin1String(t.name) + u'(' + cols.join(QStringLiteral(", ")) + u')';
+                out << createTable(t, e, v);
                 continue;
             }
             if (t.since > v) continue;
             for (const Column &c : t.columns)
                 if (c.since == v)
-                    out << QStringLiteral("ALTER TABLE ") + QLatin1String(t.name) + QStringLiteral(" ADD COLUMN ") + columnDefinition(c);
+                    out << QStringLiteral("ALTER TABLE ") + QLatin1String(t.name) + QStringLiteral(" ADD COLUMN ") + columnDefinition(c, e);
         }
         for (const Index &ix : kIndexes)
-            if (ix.since == v) out << QLatin1String(ix.sql);
-        out << versionStatements(v);
+            if (ix.since == v && (ix.engines & engineBit(e))) out << QLatin1String(ix.sql);
+        out << versionStatements(v, e);
     }
     out << QStringLiteral("PRAGMA user_version = %1").arg(Version);
     return out;

@@ -18,12 +18,6 @@ struct Table {
     std::vector<Column> columns; // every table also has "id INTEGER PRIMARY KEY"
     int since = 1;
 };
-struct Index {
-    const char *sql;
-    int since = 1;
-    int until = 0; // the version whose new databases no longer have it (older ones keep it); 0: kept
-};
-
 // Marks a file as a database of this program (PRAGMA application_id).
 inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // The schema version (PRAGMA user_version). Each version adds tables, columns and indexes (their
@@ -34,7 +28,9 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // 5: pym, the pinyin initials of goods, members and gifts, indexed, kept by triggers.
 // 6: xszd, the slip each till has in hand; the numbers of slips and bills unique. An older
 //    database whose rows already repeat a number keeps its plain index of that column instead.
-inline constexpr int Version = 6;
+// 7: the file's initials triggers only mark a row whose code is to be filled (pym null), as the
+//    server's do, so that any tool can write the file; the program fills in the codes.
+inline constexpr int Version = 7;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 
@@ -43,11 +39,17 @@ const Table *table(const QString &name);
 // True when a result column of this name holds a decimal (the same name means the same in every table).
 bool isDecimalName(const QString &column);
 
-// Statements creating every table and index of an empty database.
-QStringList createStatements();
+// The two engines: the database file, a database on a server. Each declares the same tables in
+// its own words.
+enum class Engine { File, Server };
+
+// Statements creating every table, index and trigger of an empty database, as a program of that
+// version made it (a new database is made at the current version; older ones serve the tests of
+// upgrades).
+QStringList createStatements(Engine engine = Engine::File, int version = Version);
 // Statements bringing a database of an older version up to this one, in order (run in one
 // transaction; the last sets the version).
-QStringList upgradeStatements(int fromVersion);
+QStringList upgradeStatements(int fromVersion, Engine engine = Engine::File);
 
 // The operator who always exists, and the password a new database ships with.
 QString adminName();

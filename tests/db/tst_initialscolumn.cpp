@@ -50,6 +50,51 @@ private Q_SLOTS:
         QCOMPARE(pym(added), QStringLiteral("xb"));
     }
 
+    // The file is a database any tool can write: goods, members and gifts that the sqlite3 shell
+    // adds or renames while the program has it open are found by their initials in the program's
+    // search (as the goods, member and gift queries ask: the name contains the text, or its
+    // initials begin with it).
+    void writtenByTheShell_data() { followsTheName_data(); }
+    void writtenByTheShell()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, nameColumn);
+        TempDb db;
+        if (db.conn().isServer()) QSKIP("the file written by another tool");
+        Connection &c = db.conn();
+        c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('可口可乐'), ('农夫山泉')").arg(table, nameColumn));
+        QString error;
+        QVERIFY2(sqliteShell(db.path(), QStringLiteral("INSERT INTO %1 (%2) VALUES ('康师傅 绿茶');"
+                                                       "UPDATE %1 SET %2 = '雪碧' WHERE %2 = '可口可乐';"
+                                                       "UPDATE %1 SET pym = 'x' WHERE %2 = '农夫山泉';")
+                                            .arg(table, nameColumn),
+                             &error),
+                 qPrintable(error));
+        Dataset ds(c, QStringLiteral("AQtest"), table, QStringLiteral("select * from ") + table);
+        auto found = [&](const QString &typed) {
+            ds.close();
+            ds.clearSql();
+            ds.addSql(QStringLiteral("select * from ") + table);
+            ds.addSql(QStringLiteral("where (%1 like :f0 or pym like :f1)").arg(nameColumn));
+            ds.bind(QStringLiteral(":f0"), QString(u'%' + typed + u'%'));
+            ds.bind(QStringLiteral(":f1"), QString(typed + u'%'));
+            ds.open();
+            return column(&ds, nameColumn);
+        };
+        QCOMPARE(found(QStringLiteral("ksflc")), QStringList{QStringLiteral("康师傅 绿茶")});
+        QCOMPARE(found(QStringLiteral("xb")), QStringList{QStringLiteral("雪碧")});
+        QCOMPARE(found(QStringLiteral("kkkl")), QStringList());
+        QCOMPARE(found(QStringLiteral("nfsq")), QStringList{QStringLiteral("农夫山泉")});
+
+        // Written while the program was away: the codes are there when it opens the file.
+        c.close();
+        QVERIFY(sqliteShell(db.path(), QStringLiteral("INSERT INTO %1 (%2) VALUES ('王老吉');").arg(table, nameColumn)));
+        QVERIFY(c.open(db.path()));
+        QString code;
+        QVERIFY(sqliteShell(db.path(), QStringLiteral("SELECT pym FROM %1 WHERE %2 = '王老吉';").arg(table, nameColumn), nullptr, &code));
+        QCOMPARE(code, QStringLiteral("wlj"));
+    }
+
     // The walk-in member of a new database has its code too.
     void firstRowsHaveTheirCode()
     {

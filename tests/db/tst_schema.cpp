@@ -2,8 +2,11 @@
 // when opened, all of it or nothing, keeping its rows; a newer one is refused untouched.
 #include "dbtestsupport.h"
 #include "schema.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QThread>
+#include <thread>
 
 namespace {
 // Takes out what versions after `version` added: triggers, columns (and their indexes), tables.
@@ -13,6 +16,8 @@ void downgradeTo(Connection &c, int version)
     for (Statement st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'")); st.step();)
         triggers << st.text(0);
     for (const QString &t : triggers) c.exec(QStringLiteral("DROP TRIGGER ") + t);
+    if (version < 7) // the rows whose initials are to be filled, found by an index since version 7
+        for (const char *t : {"sp", "kh", "zp"}) c.exec(QStringLiteral("DROP INDEX IF EXISTS %1_pym_stale").arg(QLatin1String(t)));
     if (version < 6) {
         // The numbers' unique indexes came with version 6; before, a plain index of each column.
         QStringList unique;
@@ -53,6 +58,50 @@ void makeVersion1(const QString &path)
     c.exec(QStringLiteral("UPDATE danwei SET mczc='老店'"));
     c.close();
 }
+// A database on the test server as a program of an older version made it, dropped afterwards.
+struct OlderServerDatabase {
+    QString name, path;
+    explicit OlderServerDatabase(int version)
+    {
+        static int serial = 0;
+        name = QStringLiteral("cs_old_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        QString error;
+        if (!runOnServer(serverForTests(), QStringLiteral("CREATE DATABASE ") + name, &error)) qFatal("%s", qPrintable(error));
+        path = serverForTests() + QStringLiteral(" dbname=") + name;
+        for (const QString &sql : schema::createStatements(schema::Engine::Server, version))
+            if (!runOnServer(path, sql, &error)) qFatal("%s: %s", qPrintable(sql), qPrintable(error));
+    }
+    ~OlderServerDatabase() { runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)")); }
+};
+
+// What a database declares, a line each: the columns of its tables (type, default), its indexes;
+// and, apart, its triggers and the functions they call.
+struct Declared {
+    QSet<QString> tables, rules;
+};
+Declared declared(Connection &c)
+{
+    Declared d;
+    auto lines = [&](QSet<QString> &into, const QString &sql) {
+        for (Statement st = c.prepare(sql); st.step();) into.insert(st.text(0));
+    };
+    if (c.isServer()) {
+        lines(d.tables, QStringLiteral("SELECT table_name || '.' || column_name || ' ' || data_type || ' ' || coalesce(column_default, '') "
+                                       "FROM information_schema.columns WHERE table_schema = current_schema()"));
+        lines(d.tables, QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema()"));
+        lines(d.rules, QStringLiteral("SELECT pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid "
+                                      "WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
+        lines(d.rules, QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p WHERE p.pronamespace = current_schema()::regnamespace "
+                                      "AND p.prokind = 'f'"));
+    } else {
+        lines(d.tables, QStringLiteral("SELECT m.name || '.' || p.name || ' ' || p.type || ' ' || ifnull(p.dflt_value, '') "
+                                       "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type = 'table'"));
+        lines(d.tables, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        lines(d.rules, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger'"));
+    }
+    return d;
+}
+
 QStringList columnsOf(Connection &c, const QString &table)
 {
     QStringList out;
@@ -121,10 +170,13 @@ private Q_SLOTS:
             Connection c;
             QVERIFY(c.open(path));
             downgradeTo(c, 4);
-            c.exec(QStringLiteral("INSERT INTO sp (txm, ppgg, dw) VALUES ('6901', '可口可乐', '瓶'), ('无', '农夫山泉 550ml', '瓶')"));
-            c.exec(QStringLiteral("INSERT INTO kh (bm, mc) VALUES ('0001', '王五')"));
-            c.exec(QStringLiteral("INSERT INTO zp (txm, ppgg, dw) VALUES ('无', '保温杯 500ML', '个')"));
         }
+        QString error;
+        QVERIFY2(sqliteShell(path, QStringLiteral("INSERT INTO sp (txm, ppgg, dw) VALUES ('6901', '可口可乐', '瓶'), ('无', '农夫山泉 550ml', '瓶');"
+                                                  "INSERT INTO kh (bm, mc) VALUES ('0001', '王五');"
+                                                  "INSERT INTO zp (txm, ppgg, dw) VALUES ('无', '保温杯 500ML', '个');"),
+                             &error),
+                 qPrintable(error));
         Connection c;
         QVERIFY(c.open(path));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
@@ -224,6 +276,111 @@ private Q_SLOTS:
         QVERIFY(again.open(path));
         QCOMPARE(again.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
         QCOMPARE(columnsOf(again, QStringLiteral("danwei")).filter(QStringLiteral("xp")).size(), 4);
+    }
+
+    // A database of any older version, on either engine, has after its upgrade everything a new
+    // one has, declared the same, and the same triggers (none of an older version left); its
+    // rows stay, their initials filled in.
+    void upgradedAsNew_data()
+    {
+        QTest::addColumn<int>("version");
+        if (serverForTests().isEmpty()) {
+            for (int v = 1; v < schema::Version; ++v) QTest::newRow(qPrintable(QStringLiteral("file of version %1").arg(v))) << v;
+        } else {
+            // Databases on a server came with version 6; version 5 is what the schema declared then.
+            QTest::newRow("server database of version 5") << 5;
+            QTest::newRow("server database of version 6") << 6;
+        }
+    }
+    void upgradedAsNew()
+    {
+        QFETCH(int, version);
+        const bool server = !serverForTests().isEmpty();
+        QTemporaryDir dir;
+        std::unique_ptr<OlderServerDatabase> older;
+        QString path = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
+        const QString goods = QStringLiteral("INSERT INTO sp (txm, ppgg, dw) VALUES ('6901', '可口可乐', '瓶')");
+        QString error;
+        if (server) {
+            older = std::make_unique<OlderServerDatabase>(version);
+            path = older->path;
+            QVERIFY2(runOnServer(path, goods, &error), qPrintable(error));
+        } else {
+            QVERIFY2(sqliteShell(path, schema::createStatements(schema::Engine::File, version).join(QStringLiteral(";\n")) + u';', &error),
+                     qPrintable(error));
+            if (version >= 5) {
+                // Goods could be written there only by this program, which has the function the
+                // triggers of those versions call; its code was filled in then.
+                QVERIFY(!sqliteShell(path, goods + u';', &error));
+                QVERIFY2(error.contains(QStringLiteral("no such function: pinyin_initials")), qPrintable(error));
+                QVERIFY2(sqliteShell(path, QStringLiteral("DROP TRIGGER sp_pym_add; INSERT INTO sp (txm, ppgg, dw, pym) "
+                                                          "VALUES ('6901', '可口可乐', '瓶', 'kkkl');"),
+                                     &error),
+                         qPrintable(error));
+            } else {
+                QVERIFY2(sqliteShell(path, goods + u';', &error), qPrintable(error));
+            }
+        }
+        Connection c;
+        QVERIFY2(c.open(path, &error), qPrintable(error));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(text(c, QStringLiteral("SELECT ppgg || ':' || pym FROM sp")), QStringLiteral("可口可乐:kkkl"));
+
+        TempDb fresh;
+        const Declared now = declared(c), made = declared(fresh.conn());
+        QVERIFY2(now.tables.contains(made.tables), qPrintable(QStringList((made.tables - now.tables).values()).join(u'\n')));
+        QCOMPARE(now.rules, made.rules);
+    }
+
+    // Tills of a newer version starting together on an older server database: one brings it up
+    // to date, the other waits for it and finds it done.
+    void tillsStartingTogetherUpgradeOnce()
+    {
+        if (serverForTests().isEmpty()) QSKIP("several tills on a server");
+        OlderServerDatabase older(5);
+        TempDb watcher; // the server's locks are seen from any of its databases
+        auto waiting = [&](bool granted) {
+            return count(watcher.conn(), QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                                                        "WHERE l.locktype = 'advisory' AND d.datname = ? AND l.granted = ?"),
+                         params(older.name, granted ? QStringLiteral("true") : QStringLiteral("false")));
+        };
+        // The lock the first till takes, held for a moment from outside.
+        std::thread holder([&] {
+            runOnServer(older.path, QStringLiteral("SELECT pg_advisory_lock(%1), pg_sleep(2)").arg(schema::ApplicationId));
+        });
+        for (int i = 0; i < 200 && waiting(true) == 0; ++i) QThread::msleep(10);
+        bool opened[2] = {false, false};
+        QString why[2];
+        std::thread tills[2];
+        for (int i = 0; i < 2; ++i)
+            tills[i] = std::thread([&, i] {
+                Connection c;
+                opened[i] = c.open(older.path, &why[i]);
+            });
+        for (int i = 0; i < 300 && waiting(false) < 2; ++i) QThread::msleep(10);
+        const int bothWaited = waiting(false);
+        holder.join();
+        for (std::thread &t : tills) t.join();
+        QCOMPARE(bothWaited, 2);
+        QVERIFY2(opened[0] && opened[1], qPrintable(why[0] + u'|' + why[1]));
+        Connection c;
+        QVERIFY(c.open(older.path));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+    }
+
+    // A till of an older version is refused by a server database a newer till has brought up to
+    // date, and changes nothing there.
+    void newerServerDatabaseRefused()
+    {
+        if (serverForTests().isEmpty()) QSKIP("the file's case is below");
+        TempDb db;
+        db.conn().exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+        Connection c;
+        QString why;
+        QVERIFY(!c.open(db.path(), &why));
+        QCOMPARE(c.openFault(), Connection::OpenFault::Newer);
+        QCOMPARE(why, Connection::newerVersionText());
+        QCOMPARE(db.conn().scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version + 1);
     }
 
     void newerDatabaseRefusedUntouched()

@@ -4,7 +4,34 @@
 #include "connection.h"
 #include "dbtestsupport.h"
 #include "pgengine.h"
+#include <QElapsedTimer>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// A port of this computer on which the system takes connections and nothing ever answers
+// (listening), or on which nothing listens (closed when it goes).
+struct LocalPort {
+    int fd = -1;
+    int port = 0;
+    explicit LocalPort(bool listening)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), size) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) != 0)
+            qFatal("no local port");
+        port = ntohs(a.sin_port);
+        if (listening) ::listen(fd, 8);
+    }
+    ~LocalPort() { ::close(fd); }
+};
+}
 
 class TstServerEngine : public QObject {
     Q_OBJECT
@@ -78,16 +105,82 @@ private Q_SLOTS:
         QCOMPARE(Connection::isConnectionString(text), server);
     }
 
-    // Not the missing-file message: which server, and why.
-    void unreachableServerIsNamed()
+    // Not the missing-file message: which server, what to check in the system's words, and the
+    // engine's own text as the detail.
+    void connectionRefusedInOperatorWords_data()
     {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("no server on that socket")
+            << "host=/nonexistent/socket/dir port=5999 dbname=shop user=till1"
+            << "无法连接数据库服务器 /nonexistent/socket/dir:5999 上的数据库 shop。这个地址和端口上没有运行中的数据库服务器"
+            << "No such file or directory";
+        const QString port = QString::number(LocalPort(false).port);
+        QTest::newRow("nothing listening on the port")
+            << "host=127.0.0.1 port=" + port + " dbname=shop user=till1"
+            << "这个地址和端口上没有运行中的数据库服务器：请检查服务器是否已经开启" << "Connection refused";
+        if (serverForTests().isEmpty()) return;
+        QTest::newRow("no such database") << serverForTests() + " dbname=cs_no_such_shop"
+                                          << "服务器上没有这个数据库：请检查连接设置中的数据库名" << "does not exist";
+        QTest::newRow("no such user") << serverForTests() + " user=cs_no_such_till"
+                                      << "服务器上没有这个用户：请检查连接设置中的用户名" << "does not exist";
+    }
+    void connectionRefusedInOperatorWords()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, told);
+        QFETCH(QString, detail);
         Connection c;
         QString why;
-        QVERIFY(!c.open(QStringLiteral("host=/nonexistent/socket/dir port=5999 dbname=shop user=till1 connect_timeout=2"), &why));
+        QVERIFY(!c.open(connection, &why));
         QCOMPARE(c.openFault(), Connection::OpenFault::Unreachable);
-        QVERIFY2(why.contains(QStringLiteral("数据库服务器 /nonexistent/socket/dir:5999 上的数据库 shop")), qPrintable(why));
-        QVERIFY2(why.contains(QStringLiteral("No such file or directory")), qPrintable(why));
+        QVERIFY2(why.contains(told), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("\n详细信息：")) && why.contains(detail), qPrintable(why));
         QVERIFY(!c.isOpen());
+    }
+
+    // What a test server cannot be made to say, as the engine says it.
+    void engineTextsInOperatorWords_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("wrong password")
+            << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  password authentication failed for user \"till1\""
+            << "用户名或密码不正确";
+        QTest::newRow("computer not allowed")
+            << "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"till1\", database \"shop\", no encryption"
+            << "服务器不接受本机的连接";
+        QTest::newRow("connection cut") << "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally"
+                                        << "请检查网络是否连通、数据库服务器是否正常运行";
+        QTest::newRow("anything else") << "could not initiate GSSAPI security context" << "请检查数据库服务器是否已经开启";
+    }
+    void engineTextsInOperatorWords()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, told);
+        QVERIFY2(DbError::connectionAdvice(engine).contains(told), qPrintable(DbError::connectionAdvice(engine)));
+        // A connection lost in the middle of work: not saved, and what to check.
+        const QString shown = DbError(engine, DbError::ConnectionLost).shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("与数据库服务器的连接中断，本次操作没有保存")) && shown.contains(told)
+                     && shown.endsWith(engine),
+                 qPrintable(shown));
+    }
+
+    // A server that takes the connection and never answers is given up after the connect
+    // timeout, with the usual message, not after minutes.
+    void silentServerGivenUp()
+    {
+        if (!serverForTests().isEmpty()) QSKIP("no server needed: run once, with the file");
+        const LocalPort silent(true);
+        Connection c;
+        QString why;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!c.open(QStringLiteral("host=127.0.0.1 port=%1 dbname=shop user=till1").arg(silent.port), &why));
+        QVERIFY2(clock.elapsed() < (pgengine::ConnectSeconds + 5) * 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(c.openFault(), Connection::OpenFault::Unreachable);
+        QVERIFY2(why.contains(QStringLiteral("服务器在规定时间内没有应答")), qPrintable(why));
     }
 
     // The server parses a text once per connection and runs it by name afterwards; a statement

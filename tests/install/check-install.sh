@@ -71,6 +71,8 @@ depends="$(sed -n 's/^ Depends: //p' <<<"$info")"
 for d in libqt6widgets6 libqt6printsupport6 libsqlite3-0 qt6-translations-l10n fonts-wqy-zenhei fonts-arphic-uming xdg-utils; do
   [[ "$depends" == *"$d"* ]] || fail "package does not depend on $d: $depends"
 done
+recommends="$(sed -n 's/^ Recommends: //p' <<<"$info")"
+[[ "$recommends" == *postgresql-client* ]] || fail "package does not recommend postgresql-client (server backup and restore): $recommends"
 dpkg-deb -c "$deb" > "$work/contents.txt"
 grep -q './usr/share/applications/counterstar.desktop' "$work/contents.txt" || fail "desktop entry not in the package"
 grep -q './usr/bin/counterstar' "$work/contents.txt" || fail "program not in the package"

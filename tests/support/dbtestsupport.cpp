@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
+#include <QProcess>
 #include <tuple>
 
 namespace {
@@ -80,6 +81,18 @@ TempDb::~TempDb()
         m_dm.reset();
         runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + m_database + QStringLiteral(" WITH (FORCE)"));
     }
+}
+
+bool sqliteShell(const QString &path, const QString &sql, QString *error, QString *output)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path});
+    shell.write(sql.toUtf8());
+    shell.closeWriteChannel();
+    const bool ok = shell.waitForFinished(30000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+    if (error) *error = QString::fromUtf8(shell.readAllStandardError()).trimmed();
+    if (output) *output = QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    return ok;
 }
 
 QStringList column(const Dataset *ds, const QString &field)

@@ -30,6 +30,10 @@ private:
     std::unique_ptr<TDM1> m_dm;
 };
 
+// Runs statements on a database file with the standard sqlite3 shell, as any tool writes it;
+// false with the shell's complaint; what it printed in *output.
+bool sqliteShell(const QString &path, const QString &sql, QString *error = nullptr, QString *output = nullptr);
+
 // The texts of one column over the rows the dataset holds, in its order (none when closed).
 QStringList column(const Dataset *ds, const QString &field);
 // The number of rows of a table.
