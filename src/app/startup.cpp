@@ -130,7 +130,12 @@ TDM1 *openDataModule(const QString &path)
         if (dm->openDatabase(database, &why, true)) {
             // One running program per till name on a server.
             const TillClaim::Result till = holdTill(database, &why);
-            if (till == TillClaim::Result::Held) return dm;
+            if (till == TillClaim::Result::Held) {
+                // A server restarted ends the session that holds the name: it is taken again as
+                // soon as the till works on the server again.
+                dm->ADOC1.onReconnect([] { tillClaim().retake(); });
+                return dm;
+            }
             if (till == TillClaim::Result::Failed) return fail(refusalText(Connection::OpenFault::Failed, database, why));
             text = why + QStringLiteral("\n\n现在更改收银台名称吗？");
         } else {

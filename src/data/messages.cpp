@@ -93,6 +93,12 @@ void engineError(const QString &text) { error(nullptr, DbError::shownText(DbErro
 void engineError(const DbError &e)
 {
     const QString wording = e.operatorText();
+    // A refused duplicate is told in the system's words alone: the engine's names of tables and
+    // columns mean nothing to a cashier.
+    if (e.isConstraint() && !wording.isEmpty()) {
+        error(nullptr, wording);
+        return;
+    }
     error(nullptr, DbError::shownText(wording.isEmpty() ? DbError::operatorTextOf(e.text()) : wording, e.text()));
 }
 }

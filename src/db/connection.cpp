@@ -39,6 +39,8 @@ QString operatorTextForCode(int code)
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         return QStringLiteral("读写数据库文件出错（磁盘已满、文件过大或磁盘故障），本次操作没有保存。请检查磁盘后重试。");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("要保存的数据与已有的记录重复（单号或名称已存在），本次操作没有保存。请重新查询后再试。");
     default: return {};
     }
 }
@@ -118,6 +120,9 @@ QString DbError::operatorText() const
 QString DbError::operatorTextOf(const QString &text)
 {
     if (text.isEmpty()) return {};
+    if (text.contains(QLatin1String("constraint failed"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("duplicate key value"), Qt::CaseInsensitive))
+        return operatorTextForCode(SQLITE_CONSTRAINT);
     for (int code : {SQLITE_BUSY, SQLITE_LOCKED, SQLITE_FULL, SQLITE_READONLY, SQLITE_CORRUPT, SQLITE_NOTADB,
                      SQLITE_IOERR, SQLITE_CANTOPEN}) {
         // The engine's own wording of each code ("database is locked", "database or disk is full", ...).

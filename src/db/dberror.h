@@ -25,6 +25,9 @@ public:
     QString text() const { return m_text; }
     // The engine's extended result code; 0 when the error is not the engine's.
     int code() const { return m_code; }
+    // A value the table's rules refuse (a number or name already stored): the operator is told
+    // so in the system's words alone, never in the engine's.
+    bool isConstraint() const { return (m_code & 0xff) == 19; }
     // What an operator is told, in the system's words: a locked or busy database, a full disk, a
     // read-only file, a damaged file, a read or write failure; on a server rows held by another
     // till, a connection lost or not made (with what to check, from the engine's text). Empty

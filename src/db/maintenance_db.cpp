@@ -243,12 +243,9 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     return renameOver(replacement, dbPath, error);
 }
 
-QString applicationNameOf(const QString &till) { return QString::fromLatin1(QUrl::toPercentEncoding(till)); }
+QString applicationNameOf(const QString &till) { return QString::fromLatin1(pgengine::applicationNameOf(till)); }
 
-QString tillOfApplicationName(const QString &applicationName)
-{
-    return QUrl::fromPercentEncoding(applicationName.toLatin1());
-}
+QString tillOfApplicationName(const QString &applicationName) { return pgengine::tillOfApplicationName(applicationName); }
 
 ServerLook lookAtServer(const QString &connectionString, QString *error)
 {

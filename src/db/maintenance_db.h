@@ -47,9 +47,9 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
 // shows on a command line. Empty when the text is no connection string.
 QStringList serverToolEnvironment(const QString &connectionString);
 
-// A till's name as the server keeps it for each session (application_name): the server turns
-// every character beyond plain ASCII into "?", so the name goes percent-encoded as UTF-8
-// ("一号收银台" as "%E4%B8%80…"; letters, digits and "-._~" stay as they are), and is read back by
+// A till's name as the server keeps it for each session (application_name), the same coding as
+// the connection gives its own sessions: the server turns every character beyond plain ASCII
+// into "?", so such a name goes as "b64:" and its UTF-8 in base64, read back by
 // tillOfApplicationName().
 QString applicationNameOf(const QString &till);
 QString tillOfApplicationName(const QString &applicationName);

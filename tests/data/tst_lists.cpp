@@ -1,6 +1,7 @@
 // The shared list behaviour, exercised through a supplier list configured as a screen would be.
 #include "chooser.h"
 #include "gridbehaviour.h"
+#include "guard.h"
 #include "listwindow.h"
 #include "numberbox.h"
 #include "querydialog.h"
@@ -941,6 +942,24 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_state;
+
+    // A number or name the table's unique index refuses is told in the system's words only: the
+    // engine's "UNIQUE constraint failed: ysfx.dh" (or the server's "duplicate key value") never
+    // reaches the operator.
+    void duplicateToldInTheSystemsWords()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        const auto insert = [&] {
+            db.conn().exec(QStringLiteral("INSERT INTO ysfx (dh, kdrq, qk) VALUES ('YS202612130001', '2026-12-13', 1000000)"));
+        };
+        QVERIFY(guarded(insert));
+        QVERIFY(!guarded(insert));
+        QCOMPARE(rec.messages.size(), size_t(1));
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("要保存的数据与已有的记录重复")), qPrintable(rec.lastText()));
+        QVERIFY2(!rec.lastText().contains(QStringLiteral("ysfx")) && !rec.lastText().contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive),
+                 qPrintable(rec.lastText()));
+    }
 };
 
 QTEST_MAIN(TstLists)

@@ -233,7 +233,8 @@ ServerTest testServer(const QString &connectionString)
     case db::ServerLook::Ours: return {true, QStringLiteral("连接成功：") + server + QStringLiteral("。")};
     case db::ServerLook::NotOurs: return {false, server + QStringLiteral("不是本软件的数据库")};
     case db::ServerLook::Newer: return {false, server + QStringLiteral("：") + Connection::newerVersionText()};
-    case db::ServerLook::Older: return {false, server + QStringLiteral("由较旧版本的软件建立，请先升级该数据库")};
+    case db::ServerLook::Older:
+        return {true, QStringLiteral("连接成功：") + server + QStringLiteral("由较旧版本的软件建立，本软件连接时将把它升级到当前版本。")};
     }
     return {false, why};
 }
@@ -298,6 +299,23 @@ void TillClaim::release()
 {
     m_session.reset(); // the server lets go of a session's locks when the session ends
     m_till.clear();
+}
+
+bool TillClaim::retake()
+{
+    if (!m_session || m_till.isEmpty()) return true;
+    try {
+        // The session makes itself anew on its next statement; a lock still held is taken twice
+        // by the same session, which the server allows.
+        return m_session
+                   ->scalar(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(CAST(? AS integer), "
+                                           "CAST(? AS integer)) THEN 1 ELSE 0 END"),
+                            params(kTillLockClass, tillKey(m_till)))
+                   .toInt()
+            == 1;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 TillClaim::Result TillClaim::claim(const QString &database, const QString &till, QString *why)

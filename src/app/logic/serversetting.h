@@ -72,6 +72,9 @@ public:
     ~TillClaim();
     // Lets go of the name held so far and takes this one; *why tells a refusal or failure.
     Result claim(const QString &database, const QString &till, QString *why = nullptr);
+    // After the server was restarted (its sessions and their locks are gone): the name held is
+    // taken again on a new session. False when another till took it meanwhile.
+    bool retake();
     void release();
     QString till() const { return m_till; }
 

@@ -195,7 +195,7 @@ Outcome serverRestore(Connection &c, const QString &source, const QString &safet
     if (Outcome o = readMarks(source, c.path(), &m, keepGoing); !o.ok) return o;
     if (m.applicationId != schema::ApplicationId) return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
     if (m.version > schema::Version) return Outcome::failed(Connection::newerVersionText());
-    if (m.version < schema::Version) return Outcome::failed(QStringLiteral("该备份由较旧版本的软件建立，不能恢复到数据库服务器上"));
+    // An older archive is brought up to date when the database is opened again after the restore.
 
     // The data about to be replaced is kept first; without that copy nothing is replaced.
     const QString keep = safetyName(safetyFolder);

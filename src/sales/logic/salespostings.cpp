@@ -31,8 +31,7 @@ void saveHeader(Connection &c, const Slip &s, Mode mode, const QString &state, c
     } catch (const DbError &e) {
         // Another till stored the number at the same moment: the numbers' unique index refused
         // this one (the engine's constraint code, on either engine). The posting is taken back.
-        constexpr int ConstraintFailed = 19;
-        if ((e.code() & 0xff) == ConstraintFailed) throw DbError(taken);
+        if (e.isConstraint()) throw DbError(taken);
         throw;
     }
 }

@@ -10,6 +10,7 @@
 #include "maintenance_db.h"
 #include "schema.h"
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void restoreReplacesEverythingAndKeepsACopy();
     void restorePutsTheDataBackWhenTheResultCannotBeOpened();
     void serverRestoreWaitsForTheOtherTills();
+    void olderServerArchiveRestoredAndUpgraded();
     void serverMaintenanceRights_data();
     void serverMaintenanceRights();
     void restoreCancelledChangesNothing();
@@ -328,6 +330,39 @@ void TestMaintenance::restorePutsTheDataBackWhenTheResultCannotBeOpened()
     c.close();
     QVERIFY(db::isSoundDatabase(db.path()));
     QVERIFY(!QFileInfo::exists(db.path() + QStringLiteral(".restore")));
+}
+
+// An archive taken by an earlier version of the program on its server database restores, and
+// the database is brought up to date as it is opened again.
+void TestMaintenance::olderServerArchiveRestoredAndUpgraded()
+{
+    if (serverForTests().isEmpty()) QSKIP("needs a database server (CS_TEST_DATABASE)");
+    TempDb db;
+    const QString name = QStringLiteral("cs_old_archive_%1").arg(QCoreApplication::applicationPid());
+    QString error;
+    QVERIFY2(runOnServer(serverForTests(), QStringLiteral("CREATE DATABASE ") + name, &error), qPrintable(error));
+    const QString older = serverForTests() + QStringLiteral(" dbname=") + name;
+    for (const QString &sql : schema::createStatements(schema::Engine::Server, 6))
+        QVERIFY2(runOnServer(older, sql, &error), qPrintable(sql + error));
+    QVERIFY(runOnServer(older, QStringLiteral("INSERT INTO sp (txm, ppgg, dw, kcsl) VALUES ('6901', '旧可乐', '瓶', 70000)"), &error));
+    const QString archive = db.dir() + QStringLiteral("/QTX20200101.bak");
+    QDir bin(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = bin.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    QVERIFY(!versions.isEmpty());
+    QProcess dump;
+    dump.start(bin.filePath(versions.last() + QStringLiteral("/bin/pg_dump")),
+               {QStringLiteral("--format=custom"), QStringLiteral("--file=") + archive, QStringLiteral("--dbname=") + older});
+    QVERIFY(dump.waitForFinished(60000));
+    QVERIFY2(dump.exitCode() == 0, dump.readAllStandardError().constData());
+    runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+
+    Connection &c = db.conn();
+    const auto out = maintenance::restore(c, archive, db.dir() + QStringLiteral("/数据备份库"));
+    QVERIFY2(out.ok, qPrintable(out.reason));
+    QVERIFY(c.isOpen());
+    QCOMPARE(text(c, QStringLiteral("SELECT ppgg FROM sp WHERE txm='6901'")), QStringLiteral("旧可乐"));
+    QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
 }
 
 void TestMaintenance::serverRestoreWaitsForTheOtherTills()
