@@ -341,6 +341,7 @@ private Q_SLOTS:
         if (kind == u"unreachable") typed = {QStringLiteral("/nonexistent-cs-folder"), {}, QStringLiteral("shop"), {}, {}};
         typed.password = QStringLiteral("Typed-Pw2");
         MessageRecorder rec;
+        TestFrame frame; // the administrator moves the data
         TFqianyi1 d;
         d.show();
         d.Edit1->setText(path);

@@ -13,17 +13,6 @@
 #include <QTest>
 
 namespace {
-class TestFrame : public Frame {
-public:
-    TestFrame() { setFrame(this); }
-    ~TestFrame() override { setFrame(nullptr); }
-    QString operatorName() const override { return QStringLiteral("系统管理员"); }
-    QString priceFlag() const override { return QStringLiteral("显示价格"); }
-    QWidget *mainWindow() override { return nullptr; }
-    void showChild(QWidget *w) override { w->show(); }
-    bool activateIfOpen(QWidget *w) override { return w && (w->show(), true); }
-};
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Statements separated by ";", with today as :d and a row id as :id.

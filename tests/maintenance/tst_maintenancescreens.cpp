@@ -30,18 +30,6 @@ QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("logi
 QString firstLine(const QString &s) { return s.section(u'\n', 0, 0); }
 
 // The main window as the dialogs see it: who is logged in.
-class TestFrame : public Frame {
-public:
-    TestFrame() { setFrame(this); }
-    ~TestFrame() override { setFrame(nullptr); }
-    QString operatorName() const override { return name; }
-    QString priceFlag() const override { return QStringLiteral("显示价格"); }
-    QWidget *mainWindow() override { return nullptr; }
-    void showChild(QWidget *w) override { w->show(); }
-    bool activateIfOpen(QWidget *) override { return false; }
-    QString name = QStringLiteral("系统管理员");
-};
-
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
@@ -51,7 +39,7 @@ QByteArray bytesOf(const QString &path)
 
 class TstMaintenanceScreens : public QObject {
     Q_OBJECT
-    TestFrame m_frame;
+    TestFrame m_frame{QStringLiteral("系统管理员"), false};
 
 private Q_SLOTS:
     void init() { m_frame.name = QStringLiteral("系统管理员"); }
@@ -260,7 +248,10 @@ private Q_SLOTS:
         const QString backup = db.dir() + QStringLiteral("/QTX20100711.bak");
         QVERIFY(maintenance::backup(c, backup).ok);
         Connection other;
-        QVERIFY(other.open(db.path() + QStringLiteral(" application_name=") + db::applicationNameOf(QStringLiteral("二号收银台"))));
+        Connection::setTillName(QStringLiteral("二号收银台")); // another program, named by its own setting
+        const bool opened = other.open(db.path());
+        Connection::setTillName(QString());
+        QVERIFY(opened);
         QCOMPARE(tableRows(other, QStringLiteral("sp")), 1);
         MessageRecorder rec;
         TFhuifu1 d;

@@ -14,23 +14,6 @@ namespace fx {
 inline Decimal d(const char *t) { return *Decimal::parse(QString::fromUtf8(t)); }
 inline QVariant v(const char *t) { return QVariant::fromValue(d(t)); }
 
-class TestFrame : public Frame {
-public:
-    TestFrame() { setFrame(this); }
-    ~TestFrame() override { setFrame(nullptr); }
-    QString operatorName() const override { return QStringLiteral("系统管理员"); }
-    QString priceFlag() const override { return QStringLiteral("显示价格"); }
-    QWidget *mainWindow() override { return nullptr; }
-    void showChild(QWidget *w) override { w->show(); }
-    bool activateIfOpen(QWidget *w) override
-    {
-        if (!w) return false;
-        w->show();
-        w->raise();
-        return true;
-    }
-};
-
 // Clicks the button of that caption in a box (the counter's three-way question).
 inline void clickButton(QWidget *box, const char *caption)
 {

@@ -23,23 +23,6 @@
 #include <QTest>
 
 namespace {
-class TestFrame : public Frame {
-public:
-    TestFrame() { setFrame(this); }
-    ~TestFrame() override { setFrame(nullptr); }
-    QString operatorName() const override { return QStringLiteral("系统管理员"); }
-    QString priceFlag() const override { return QStringLiteral("显示价格"); }
-    QWidget *mainWindow() override { return nullptr; }
-    void showChild(QWidget *w) override { w->show(); }
-    bool activateIfOpen(QWidget *w) override
-    {
-        if (!w) return false;
-        w->show();
-        w->raise();
-        return true;
-    }
-};
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Goods 6901 可乐 by the bottle (purchase price 5.50) with stock "kcsl kcje kcjg", and the beer

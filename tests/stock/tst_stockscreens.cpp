@@ -23,18 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-class TestFrame : public Frame {
-public:
-    TestFrame() { setFrame(this); }
-    ~TestFrame() override { setFrame(nullptr); }
-    QString operatorName() const override { return QStringLiteral("小李"); }
-    QString priceFlag() const override { return flag; }
-    QWidget *mainWindow() override { return nullptr; }
-    void showChild(QWidget *w) override { w->show(); }
-    bool activateIfOpen(QWidget *) override { return false; }
-    QString flag = QStringLiteral("显示价格");
-};
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 Decimal d(const char *t) { return *Decimal::parse(QString::fromUtf8(t)); }
 
@@ -81,7 +69,7 @@ MovementDialog *dialogOn(QWidget *list, movements::Kind k)
 
 class TstStockScreens : public QObject {
     Q_OBJECT
-    TestFrame m_frame;
+    TestFrame m_frame{QStringLiteral("小李"), false};
 
 private Q_SLOTS:
     void initTestCase()

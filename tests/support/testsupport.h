@@ -2,6 +2,7 @@
 // Test fixtures of screens: a recorder in place of the message boxes and a driver for modal
 // dialogs, beside the database fixtures.
 #include "dbtestsupport.h"
+#include "frame.h"
 #include "messages.h"
 #include <QDialog>
 #include <QPointer>
@@ -54,6 +55,33 @@ private:
     QTimer m_timer;
     bool m_acted = false;
     qint64 m_deadline;
+};
+
+// The frame of screen tests: the operator and the price flag as set, a child shown on its own;
+// a window asked for again is shown and raised, unless `activates` is false (the screen then
+// opens a new one).
+class TestFrame : public Frame {
+public:
+    explicit TestFrame(QString operatorName = QStringLiteral("系统管理员"), bool activatesOpen = true)
+        : name(std::move(operatorName)), activates(activatesOpen)
+    {
+        setFrame(this);
+    }
+    ~TestFrame() override { setFrame(nullptr); }
+    QString operatorName() const override { return name; }
+    QString priceFlag() const override { return flag; }
+    QWidget *mainWindow() override { return nullptr; }
+    void showChild(QWidget *w) override { w->show(); }
+    bool activateIfOpen(QWidget *w) override
+    {
+        if (!activates || !w) return false;
+        w->show();
+        w->raise();
+        return true;
+    }
+    QString name;
+    QString flag = QStringLiteral("显示价格");
+    bool activates = true;
 };
 
 // Chooses a file in a file dialog that a ModalDriver caught, and accepts it. The dialog reads its

@@ -53,12 +53,6 @@ int rowsIn(const QString &path, const QString &table)
 }
 
 QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
-
-// The connection string of the test's server database as another till named `till` gives it.
-QString asTill(const QString &conninfo, const QString &till)
-{
-    return conninfo + QStringLiteral(" application_name='") + db::applicationNameOf(till) + u'\'';
-}
 }
 
 class TestMaintenance : public QObject {
@@ -378,7 +372,11 @@ void TestMaintenance::serverRestoreWaitsForTheOtherTills()
     const QString folder = db.dir() + QStringLiteral("/数据备份库");
     {
         Connection other; // another till, at work on the same database
-        QVERIFY(other.open(asTill(db.path(), QStringLiteral("二号收银台"))));
+        // Another program, named by its own till setting (the connection names every session).
+        Connection::setTillName(QStringLiteral("二号收银台"));
+        const bool opened = other.open(db.path());
+        Connection::setTillName(QString());
+        QVERIFY(opened);
         QCOMPARE(tableRows(other, QStringLiteral("sp")), 8);
         QCOMPARE(maintenance::otherTills(c), QStringList{QStringLiteral("二号收银台")});
         QString safety;
