@@ -975,12 +975,18 @@ QStringList Connection::otherSessions()
 {
     reopen();
     if (!m_server) return {};
+    // Client sessions on this database but this till's own (a till may hold a further session
+    // under its name); those without a user are the server's own workers.
     QStringList out;
-    Statement st = prepare(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend' ORDER BY backend_start"));
+    Statement st = prepare(QStringLiteral(
+        "SELECT application_name, coalesce(client_hostname, host(client_addr), '') FROM pg_stat_activity "
+        "WHERE datname = current_database() AND pid <> pg_backend_pid() AND usesysid IS NOT NULL "
+        "AND coalesce(backend_type, 'client backend') = 'client backend' "
+        "AND (application_name = '' OR application_name <> current_setting('application_name')) ORDER BY backend_start"));
     while (st.step()) {
-        const QString name = pgengine::tillOfApplicationName(st.text(0));
-        out << (name.isEmpty() ? QStringLiteral("其他程序") : name);
+        QString name = pgengine::tillOfApplicationName(st.text(0));
+        if (name.isEmpty()) name = st.text(1).isEmpty() ? QStringLiteral("其他程序") : st.text(1);
+        if (!out.contains(name)) out << name;
     }
     return out;
 }

@@ -182,8 +182,9 @@ public:
     // lists the program's sessions under it (see otherSessions()).
     static QString tillName();
     static void setTillName(const QString &name);
-    // The other sessions on the same server database, by the till names they connected under (a
-    // session of another program by its own name or "其他程序"); empty on the file.
+    // The other tills (and programs) on the same server database, each once, by the till names
+    // they connected under (another program by its own name, its computer's address, or
+    // "其他程序"); this till's own further sessions are not counted. Empty on the file.
     QStringList otherSessions();
 
     // The pinyin initials left to be filled (pym null: rows a tool wrote, names changed) of the

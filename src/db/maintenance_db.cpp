@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QUrl>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cerrno>
@@ -243,9 +242,6 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     return renameOver(replacement, dbPath, error);
 }
 
-QString applicationNameOf(const QString &till) { return QString::fromLatin1(pgengine::applicationNameOf(till)); }
-
-QString tillOfApplicationName(const QString &applicationName) { return pgengine::tillOfApplicationName(applicationName); }
 
 ServerLook lookAtServer(const QString &connectionString, QString *error)
 {

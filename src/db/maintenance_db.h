@@ -47,13 +47,6 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
 // shows on a command line. Empty when the text is no connection string.
 QStringList serverToolEnvironment(const QString &connectionString);
 
-// A till's name as the server keeps it for each session (application_name), the same coding as
-// the connection gives its own sessions: the server turns every character beyond plain ASCII
-// into "?", so such a name goes as "b64:" and its UTF-8 in base64, read back by
-// tillOfApplicationName().
-QString applicationNameOf(const QString &till);
-QString tillOfApplicationName(const QString &applicationName);
-
 // What a server database holds, looked at without changing anything (opening a connection makes
 // the tables in an empty database; this does not).
 enum class ServerLook { Unreachable, Empty, Ours, NotOurs, Newer, Older };

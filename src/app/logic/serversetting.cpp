@@ -292,6 +292,19 @@ QString tillInUseText(const QString &till)
                          "请在登录窗口的“连接服务器…”中为本收银台另设一个名称（或设置环境变量 CS_TILL）。");
 }
 
+namespace {
+// A lock of the session (not of a transaction) on the till's name: held until the session ends.
+bool tryLockTill(Connection &session, const QString &till)
+{
+    return session
+               .scalar(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer)) "
+                                      "THEN 1 ELSE 0 END"),
+                       params(kTillLockClass, tillKey(till)))
+               .toInt()
+        == 1;
+}
+}
+
 TillClaim::TillClaim() = default;
 TillClaim::~TillClaim() = default;
 
@@ -307,12 +320,7 @@ bool TillClaim::retake()
     try {
         // The session makes itself anew on its next statement; a lock still held is taken twice
         // by the same session, which the server allows.
-        return m_session
-                   ->scalar(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(CAST(? AS integer), "
-                                           "CAST(? AS integer)) THEN 1 ELSE 0 END"),
-                            params(kTillLockClass, tillKey(m_till)))
-                   .toInt()
-            == 1;
+        return tryLockTill(*m_session, m_till);
     } catch (const DbError &) {
         return false;
     }
@@ -332,13 +340,7 @@ TillClaim::Result TillClaim::claim(const QString &database, const QString &till,
         return Result::Failed;
     }
     try {
-        // A lock of the session (not of a transaction): it is held until the session ends.
-        const bool held = session
-                              ->scalar(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(CAST(? AS integer), "
-                                                      "CAST(? AS integer)) THEN 1 ELSE 0 END"),
-                                       params(kTillLockClass, tillKey(till)))
-                              .toInt()
-            == 1;
+        const bool held = tryLockTill(*session, till);
         if (!held) {
             if (why) *why = tillInUseText(till);
             return Result::InUse;

@@ -281,24 +281,7 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
                                           : QStringLiteral("\n恢复前的数据库未能放回：") + again));
 }
 
-QStringList otherTills(Connection &c)
-{
-    QStringList out;
-    if (!c.isServer()) return out;
-    // Client sessions on this database but this one; a till's own further sessions carry its
-    // name too. Sessions of other users show no details to an ordinary user: those without a
-    // user (the server's own workers) are left out, the rest counted.
-    Statement st = c.prepare(QStringLiteral(
-        "SELECT coalesce(nullif(application_name, ''), client_hostname, host(client_addr), '本机') FROM pg_stat_activity "
-        "WHERE datname = current_database() AND pid <> pg_backend_pid() AND usesysid IS NOT NULL "
-        "AND coalesce(backend_type, 'client backend') = 'client backend' "
-        "AND (application_name = '' OR application_name <> current_setting('application_name')) ORDER BY 1"));
-    while (st.step()) {
-        const QString till = db::tillOfApplicationName(st.text(0));
-        if (!out.contains(till)) out << till;
-    }
-    return out;
-}
+QStringList otherTills(Connection &c) { return c.otherSessions(); }
 
 QString otherTillsText(const QStringList &tills)
 {

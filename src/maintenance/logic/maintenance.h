@@ -63,8 +63,7 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
                 const KeepGoing &keepGoing = {});
 
 // The other tills connected to the connection's server database now, by the name each gave
-// when connecting (its application_name, see db::applicationNameOf(); else its computer's
-// address); empty on the file.
+// when connecting (Connection::otherSessions()); empty on the file.
 QStringList otherTills(Connection &c);
 // The reason a restore gives while other tills are connected.
 QString otherTillsText(const QStringList &tills);

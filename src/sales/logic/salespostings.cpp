@@ -3,7 +3,6 @@
 #include "docnumber.h"
 #include "saleline.h"
 #include "stockposting.h"
-#include <QSysInfo>
 
 namespace sales {
 namespace {
@@ -101,13 +100,7 @@ QString totalOutOfRange() { return QStringLiteral("合计金额超出范围，�
 QString paymentOutOfRange() { return QStringLiteral("顾客支付超出范围！"); }
 QString unaudited() { return auditmark::unaudited(); }
 
-QString thisTill()
-{
-    const QString named = qEnvironmentVariable("CS_TILL").trimmed();
-    if (!named.isEmpty()) return named;
-    const QString host = QSysInfo::machineHostName();
-    return host.isEmpty() ? QStringLiteral("收银台") : host;
-}
+QString thisTill() { return Connection::tillName(); }
 
 std::optional<QString> firstNumber(Connection &c, const QDate &today)
 {

@@ -41,7 +41,8 @@ QString lineOutOfRange();    // a line's quantity or price beyond what may be ty
 QString totalOutOfRange();   // a total (or a stock or member figure it moves) that does not fit
 QString paymentOutOfRange(); // a payment below zero or beyond what may be typed
 
-// This till among the tills sharing one database: CS_TILL when set, otherwise the computer's name.
+// This till among the tills sharing one database: the name the connection gives its sessions
+// (CS_TILL, the connection setting's till name, or the computer's name).
 QString thisTill();
 
 // The number of a new slip: after the last number first saved today and after the numbers the
