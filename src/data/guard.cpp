@@ -7,7 +7,7 @@ void showStaleRow(const StaleRowError &e)
         try {
             ds->refresh();
         } catch (const DbError &x) {
-            msg::engineError(x.text());
+            msg::engineError(x);
         }
     }
     msg::warning(nullptr, StaleRowError::message());

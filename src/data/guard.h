@@ -25,7 +25,7 @@ template <class F> bool guarded(F &&f, bool *stale = nullptr)
         showStaleRow(e);
         return false;
     } catch (const DbError &e) {
-        msg::engineError(e.text());
+        msg::engineError(e);
         return false;
     } catch (const DecimalOverflow &) {
         msg::warning(nullptr, numbers::outOfRangeText());

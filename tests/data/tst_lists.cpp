@@ -940,9 +940,6 @@ private Q_SLOTS:
         QVERIFY(ch2.isVisible());
     }
 
-private:
-    QTemporaryDir m_state;
-
     // A number or name the table's unique index refuses is told in the system's words only: the
     // engine's "UNIQUE constraint failed: ysfx.dh" (or the server's "duplicate key value") never
     // reaches the operator.
@@ -960,6 +957,10 @@ private:
         QVERIFY2(!rec.lastText().contains(QStringLiteral("ysfx")) && !rec.lastText().contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive),
                  qPrintable(rec.lastText()));
     }
+
+private:
+    QTemporaryDir m_state;
+
 };
 
 QTEST_MAIN(TstLists)
