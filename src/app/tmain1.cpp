@@ -242,7 +242,15 @@ bool TFmain1::activateIfOpen(QWidget *w)
     win->raise();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(win)) m_mdi->setActiveSubWindow(sub);
     win->activateWindow();
-    w->setFocus();
+    // The keys go back to the box the operator left, not to the window as a whole (where a scan
+    // would be lost); a window never used yet gets its first box.
+    QWidget *box = w->focusWidget();
+    if (!box || box == w || !w->isAncestorOf(box) || !box->isVisible() || !box->isEnabled()) {
+        box = w->nextInFocusChain();
+        while (box && box != w && (!w->isAncestorOf(box) || !(box->focusPolicy() & Qt::TabFocus) || !box->isVisible() || !box->isEnabled()))
+            box = box->nextInFocusChain();
+    }
+    (box && box != w ? box : w)->setFocus(Qt::ActiveWindowFocusReason);
     return true;
 }
 
@@ -347,6 +355,8 @@ void TFmain1::closeEvent(QCloseEvent *e)
         return;
     }
     if (msg::yesNo(this, QStringLiteral("退出时需要备份数据吗？"))) openScreen(QStringLiteral("TFbeifen1"), QStringLiteral("数据备份（请先关闭其他窗口）"), false);
+    m_closingAll = true;
     m_mdi->closeAllSubWindows();
+    m_closingAll = false;
     e->accept();
 }

@@ -37,6 +37,10 @@ public:
     void openEmployeeChooser();
     void openMemberChooser();
     void openGoodsChooser();
+    // The counter in front again, the keyboard in `focus` (one of its boxes) or else in the
+    // barcode box: after a pick from the goods chooser, which stays open behind, and when the
+    // chooser closes, the next scan goes to the slip.
+    void comeForward(QWidget *focus = nullptr);
 
     // The slip in progress, which the boxes show.
     sales::CounterSlip *slipModel() const { return m_slip; }
@@ -72,6 +76,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    bool isActiveChild() const; // the keyboard is in this window
     void build();
     void showSlip(); // the boxes written from the slip
     void memberLookup();
@@ -105,7 +110,8 @@ private:
     sales::CounterSlip *m_slip = nullptr;
     Dataset *m_headers = nullptr;
     QPointer<QWidget> m_goodsChooser;
-    bool m_showing = false, m_checkingMember = false, m_shown = false;
+    QPointer<QWidget> m_lastBox; // where the keyboard last was inside the counter
+    bool m_showing = false, m_checkingMember = false, m_shown = false, m_closing = false;
     // The slip on screen was recovered from an interrupted sale: after saving it, numbering
     // starts over from the day's slips.
     bool m_recovered = false;

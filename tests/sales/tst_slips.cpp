@@ -412,6 +412,8 @@ private Q_SLOTS:
             for (const char *code : {"6901", "6901", "6902", "7001"}) c.scan(code);
             QTest::qWait(200);
             QVERIFY(c.w->grab().save(dir + QStringLiteral("/counter.png")));
+            // The question as the cashier sees it: the real box, not the recorder.
+            msg::Sink *recorder = msg::setSink(nullptr);
             ModalDriver ask("QMessageBox", [&](QWidget *d) {
                 QTest::qWait(200);
                 d->grab().save(dir + QStringLiteral("/counter-unsaved-question.png"));
@@ -419,6 +421,7 @@ private Q_SLOTS:
             });
             c.key(Qt::Key_F6);
             QVERIFY(ask.acted());
+            msg::setSink(recorder);
             ModalDriver drv("TFzhaoling1", [&](QWidget *d) {
                 child<QLineEdit>(d, "zhifu")->setText(QStringLiteral("100"));
                 QTest::qWait(200);
