@@ -21,7 +21,7 @@ QList<GridColumn> giftColumns()
     };
     return {gridColumn("txm", "条码", 110, ColumnKind::Centred), gridColumn("ppgg", "品名规格型号", 200),
             gridColumn("dw", "单位", 50, ColumnKind::Centred),   tinted(gridColumn("sl", "库存数量", 80, ColumnKind::Number)),
-            gridColumn("jg", "库存单价", 80, ColumnKind::Number), tinted(gridColumn("je", "库存金额", 90, ColumnKind::Number)),
+            gridColumn("jg", "库存单价", 80, ColumnKind::PlainMoney), tinted(gridColumn("je", "库存金额", 90, ColumnKind::Money)),
             gridColumn("jfjs", "所需积分", 80, ColumnKind::Number)};
 }
 

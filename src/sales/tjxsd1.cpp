@@ -48,7 +48,7 @@ void put(QLineEdit *e, const QString &text)
 QList<GridColumn> lineColumns()
 {
     return {gridColumn("txm", "条码", 130), gridColumn("ppgg", "品名规格型号", 260), gridColumn("dw", "单位", 50),
-            gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::Number), gridColumn("je", "金额", 90, ColumnKind::Amount)};
+            gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::PlainMoney), gridColumn("je", "金额", 90, ColumnKind::AmountMoney)};
 }
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false, const QString &hint = {})
@@ -801,7 +801,7 @@ TFxzxs1::TFxzxs1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
     GridModel *model = bindGrid(m_grid, headers(),
                                 {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90),
                                  gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "销售数量", 70, ColumnKind::Number),
-                                 gridColumn("hjje", "销售金额", 80, ColumnKind::Number), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
+                                 gridColumn("hjje", "销售金额", 80, ColumnKind::PlainMoney), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
     grid::standardLook(m_grid);
     grid::enableTitleSort(m_grid, model);
     grid::onEnter(m_grid, [this] { choose(); });

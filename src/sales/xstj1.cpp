@@ -278,8 +278,8 @@ TFxstj1::TFxstj1(QWidget *parent) : ListWindow([] {
     c.thing = QStringLiteral("统计");
     c.dataset = DM1->AQxstj1;
     c.columns = {gridColumn("txm", "条码", 110), gridColumn("ppgg", "品名规格型号", 180), gridColumn("dw", "单位", 50),
-                 gridColumn("zsl", "数量", 70, ColumnKind::Amount), gridColumn("zje", "金额", 80, ColumnKind::Amount),
-                 gridColumn("zcb", "成本", 80, ColumnKind::Amount), gridColumn("zmaoli", "毛利润", 80, ColumnKind::Amount),
+                 gridColumn("zsl", "数量", 70, ColumnKind::Amount), gridColumn("zje", "金额", 80, ColumnKind::AmountMoney),
+                 gridColumn("zcb", "成本", 80, ColumnKind::AmountMoney), gridColumn("zmaoli", "毛利润", 80, ColumnKind::AmountMoney),
                  gridColumn("fenzu", "分组", 90)};
     c.tools = {{ListAction::Compute, QStringLiteral("SB1")}, {ListAction::Details, QStringLiteral("SB2")},
                {ListAction::Print, QStringLiteral("SB3")}, {ListAction::Export, QStringLiteral("SB4")},

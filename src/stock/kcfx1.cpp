@@ -40,13 +40,9 @@ TFkcfx1::TFkcfx1(QWidget *parent) : ListWindow([] {
     c.thing = QStringLiteral("库存");
     c.dataset = DM1->AQkcfx1;
     c.select = QStringLiteral("SELECT * FROM sp");
-    GridColumn kcjg = col("kcjg", "库存单价", 70, ColumnKind::Number);
-    kcjg.decimals = 2;
-    GridColumn xj = col("xj", "销售价", 80, ColumnKind::Number);
-    xj.decimals = 2;
     c.columns = {col("txm", "条码", 110, ColumnKind::Centred), col("ppgg", "品名规格型号", 230), col("dw", "单位", 52, ColumnKind::Centred),
-                 col("kcsl", "库存数量", 70, ColumnKind::Number, true), kcjg, col("kcje", "库存金额", 80, ColumnKind::Money, true),
-                 xj, col("ms", "商品描述", 200), col("bz", "备注", 200),
+                 col("kcsl", "库存数量", 70, ColumnKind::Number, true), col("kcjg", "库存单价", 70, ColumnKind::PlainMoney), col("kcje", "库存金额", 80, ColumnKind::Money, true),
+                 col("xj", "销售价", 80, ColumnKind::PlainMoney), col("ms", "商品描述", 200), col("bz", "备注", 200),
                  col("ztbj", "打折标记", 70, ColumnKind::Number), col("lb", "类别", 130)};
     c.tools = {{ListAction::Compute, QStringLiteral("SB1"), QString(), QStringLiteral("换算")},
                {ListAction::Change, QStringLiteral("SB2")}, {ListAction::Delete, QStringLiteral("SB3")},
