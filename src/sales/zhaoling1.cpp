@@ -159,8 +159,11 @@ bool TFzhaoling1::eventFilter(QObject *obj, QEvent *e)
 
 void TFzhaoling1::payInFull()
 {
-    m_zhifu->setText(m_yse->text());
-    m_zhaoling->setText(QStringLiteral("0"));
+    // A refund (a negative amount due) is paid out in full: the customer pays nothing and the
+    // change is the refund.
+    const Decimal due = Decimal::parseOr(m_yse->text());
+    m_zhifu->setText(due < Decimal() ? QStringLiteral("0") : m_yse->text());
+    recompute();
     m_zhifu->setFocus(Qt::OtherFocusReason);
 }
 
