@@ -381,9 +381,13 @@ void TFxstj1::redrawChart()
 
 void TFxstj1::onCompute()
 {
-    auto *d = new TFcxxstj1(this);
-    d->exec();
-    delete d;
+    // The dialog hides the grouping column when it opens; closed without computing (and without
+    // choosing another grouping, which closes the result), the result shown keeps it.
+    const bool wasHidden = grid()->isColumnHidden(GroupingColumn);
+    const bool hadResult = dataset()->isOpen();
+    TFcxxstj1 d(this);
+    if (d.exec() == QDialog::Accepted) return;
+    if (hadResult && dataset()->isOpen()) grid()->setColumnHidden(GroupingColumn, wasHidden);
 }
 
 void TFxstj1::onDetails()

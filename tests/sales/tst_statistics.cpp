@@ -190,6 +190,23 @@ private Q_SLOTS:
         QCOMPARE(rec.texts(), QStringList(3, QStringLiteral("数据表未打开，请先统计！")));
     }
 
+    // The dialog opened again and closed without a run: the grouped result keeps its column.
+    void closedDialogKeepsTheGroupingColumn()
+    {
+        TempDb db;
+        shop(db.conn());
+        MessageRecorder rec;
+        Window<TFxstj1> s;
+        runStatistics(s.w, 2);
+        QVERIFY(!s.w->grid()->isColumnHidden(TFxstj1::GroupingColumn));
+        ModalDriver drv("TFcxxstj1", [](QWidget *dlg) { child<QPushButton>(dlg, "BitBtn2")->click(); });
+        s.w->run(ListAction::Compute);
+        QVERIFY(drv.acted());
+        QVERIFY(DM1->AQxstj1->isOpen());
+        QVERIFY(!s.w->grid()->isColumnHidden(TFxstj1::GroupingColumn));
+        QCOMPARE(s.w->printJob().grouping->shown, true);
+    }
+
     void emptyResult()
     {
         TempDb db;
