@@ -294,14 +294,26 @@ void TFtjxsd1::showEvent(QShowEvent *e)
 void TFtjxsd1::firstSlip()
 {
     bool recovered = false;
-    guarded([&] { recovered = m_slip->recoverInterrupted(QDate::currentDate()); });
+    // A database that cannot be read or written now (another program holds it) is said once,
+    // and the counter does not open without a slip number.
+    if (!guarded([&] { recovered = m_slip->recoverInterrupted(QDate::currentDate()); })) {
+        closeUnopened();
+        return;
+    }
     if (!recovered) {
         newSlip();
+        if (m_slip->number().isEmpty()) closeUnopened();
         return;
     }
     guarded([&] { openTodaysHeaders(); });
     tellRecovered();
     m_jsr->setFocus();
+}
+
+void TFtjxsd1::closeUnopened()
+{
+    m_unopened = true;
+    QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
 void TFtjxsd1::tellRecovered()
@@ -782,8 +794,9 @@ void TFtjxsd1::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
-    // Whatever was neither held nor checked out is discarded.
-    guarded([&] { sales::discardUnsaved(DM1->ADOC1); });
+    // Whatever was neither held nor checked out is discarded (a counter that never opened has
+    // nothing, and would only meet the same refusal again).
+    if (!m_unopened) guarded([&] { sales::discardUnsaved(DM1->ADOC1); });
     if (m_goodsChooser) m_goodsChooser->close();
     qApp->removeEventFilter(this);
     QWidget::closeEvent(e);

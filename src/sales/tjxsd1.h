@@ -98,6 +98,8 @@ private:
     void firstSlip();
     void openTodaysHeaders();
     void tellRecovered();
+    // Closes a counter that could not start its slip, without touching the database again.
+    void closeUnopened();
 
     QLabel *m_st1 = nullptr;
     QLineEdit *m_dh = nullptr, *m_jsr = nullptr, *m_hybm = nullptr, *m_hymc = nullptr, *m_ztbj = nullptr,
@@ -111,7 +113,7 @@ private:
     Dataset *m_headers = nullptr;
     QPointer<QWidget> m_goodsChooser;
     QPointer<QWidget> m_lastBox; // where the keyboard last was inside the counter
-    bool m_showing = false, m_checkingMember = false, m_shown = false, m_closing = false;
+    bool m_showing = false, m_checkingMember = false, m_shown = false, m_closing = false, m_unopened = false;
     // The slip on screen was recovered from an interrupted sale: after saving it, numbering
     // starts over from the day's slips.
     bool m_recovered = false;

@@ -639,6 +639,30 @@ private Q_SLOTS:
         QCOMPARE(c.line(0, "txm"), QStringLiteral("6901"));
     }
 
+    // Another program holding the database file's write lock: the counter says so once and
+    // does not open (a counter without a slip number could only fail again).
+    void lockedDatabaseRefusesOnce()
+    {
+        if (!serverForTests().isEmpty()) QSKIP("a file's write lock");
+        TempDb db;
+        seedShop(db.conn());
+        Connection other;
+        QVERIFY(other.open(db.path()));
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        other.exec(QStringLiteral("UPDATE danwei SET bz1='正在使用'"));
+        MessageRecorder rec;
+        QPointer<TFtjxsd1> w = new TFtjxsd1;
+        w->show();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(rec.messages.size(), size_t(1));
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("数据库正被其他程序使用（已锁定）")), qPrintable(rec.lastText()));
+        other.exec(QStringLiteral("ROLLBACK"));
+        // Once the other lets go, the counter opens on its number.
+        Counter c;
+        QVERIFY(c.w);
+        QCOMPARE(c.e("dh").size(), 14);
+    }
+
     // The goods chooser hands its current row to the counter, which adds the line.
     void goodsChooserAddsALine()
     {
