@@ -213,6 +213,16 @@ Decimal ListWindow::total(const Dataset &ds, const QString &field)
     return sum;
 }
 
+QString ListWindow::totalText(const Dataset &ds, const QString &field, int decimals)
+{
+    try {
+        const Decimal sum = total(ds, field);
+        return decimals < 0 ? sum.toPlain() : sum.toFixed(decimals);
+    } catch (const DecimalOverflow &) {
+        return QStringLiteral("合计超出范围");
+    }
+}
+
 void ListWindow::setPanel(int index, const QString &text)
 {
     if (QLabel *l = m_panels.value(index)) l->setText(text);

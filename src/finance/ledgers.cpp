@@ -84,7 +84,7 @@ LedgerList::LedgerList(const LedgerScreens &s, QWidget *parent) : ListWindow([&s
 {
 }
 
-void LedgerList::refreshStatus() { setPanel(2, total(*dataset(), QStringLiteral("qk")).toPlain()); }
+void LedgerList::refreshStatus() { setPanel(2, totalText(*dataset(), QStringLiteral("qk"))); }
 
 void LedgerList::onAdd()
 {

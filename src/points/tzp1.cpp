@@ -61,8 +61,8 @@ TFzp1::TFzp1(QWidget *parent) : ListWindow([] {
 
 void TFzp1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("sl")).toPlain());
-    setPanel(4, ListWindow::total(*dataset(), QStringLiteral("je")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("sl")));
+    setPanel(4, totalText(*dataset(), QStringLiteral("je")));
 }
 
 RecordDialog *TFzp1::makeDialog() { return new TFtjzp1(this); }

@@ -75,8 +75,8 @@ TFxsgl1::TFxsgl1(QWidget *parent) : ListWindow([] {
 
 void TFxsgl1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("hjsl")).toPlain());
-    setPanel(3, ListWindow::total(*dataset(), QStringLiteral("hjje")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("hjsl")));
+    setPanel(3, totalText(*dataset(), QStringLiteral("hjje")));
 }
 
 void TFxsgl1::onDetails()

@@ -68,8 +68,8 @@ TFcgfx1 *TFcgfx1::current() { return g_current; }
 
 void TFcgfx1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("sl")).toPlain());
-    setPanel(4, ListWindow::total(*dataset(), QStringLiteral("je")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("sl")));
+    setPanel(4, totalText(*dataset(), QStringLiteral("je")));
 }
 
 void TFcgfx1::showLines(const purchases::Sql &filter)

@@ -106,8 +106,8 @@ MovementList::MovementList(const MovementTexts &t, QWidget *parent) : ListWindow
 
 void MovementList::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("sl")).toPlain());
-    setPanel(4, ListWindow::total(*dataset(), QStringLiteral("je")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("sl")));
+    setPanel(4, totalText(*dataset(), QStringLiteral("je")));
 }
 
 void MovementList::onAdd()
