@@ -1,4 +1,5 @@
 #include "tmain1.h"
+#include "listwindow.h"
 #include "dates.h"
 #include "dm1.h"
 #include "guard.h"
@@ -221,12 +222,25 @@ void TFmain1::runEntry(const QString &component)
 
 void TFmain1::showChild(QWidget *w)
 {
+    const QSize intended = w->size();
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A screen that closes itself takes its frame with it.
     connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
     w->show();
     sub->show();
+    // Lists size and place themselves; other windows open at their own size, wholly inside the
+    // main window: a screen at the top left (the counter shows its header and lines), a window
+    // opened beside a screen (the counter's goods chooser) at the bottom right, clear of that
+    // screen's title and boxes.
+    if (!qobject_cast<ListWindow *>(w)) {
+        const QSize room = m_mdi->viewport()->size();
+        const QSize want = (intended + (sub->size() - w->size())).boundedTo(room).expandedTo(sub->minimumSizeHint());
+        sub->resize(want);
+        const bool beside = qobject_cast<QDialog *>(w) != nullptr;
+        sub->move(beside ? QPoint(std::max(0, room.width() - want.width()), std::max(0, room.height() - want.height()))
+                         : QPoint(0, 0));
+    }
     m_mdi->setActiveSubWindow(sub);
 }
 

@@ -197,9 +197,14 @@ TFllxsd1::TFllxsd1(QWidget *parent) : QWidget(parent)
     m_bz = ro("bz");
     const char *labels[] = {"业务员", "销售日期", "会员卡", "姓名", "卡状态", "等级", "折扣", "本次积分", "地址电话", "备注"};
     QLineEdit *boxes[] = {m_jsr, m_rq, m_hybm, m_hymc, m_ztbj, m_dj, m_zk, m_bcjf, m_dhdz, m_bz};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 8; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), i / 4, (i % 4) * 2);
         g->addWidget(boxes[i], i / 4, (i % 4) * 2 + 1);
+    }
+    // Address and phone, and the remark, each as wide as half the window: the whole text shows.
+    for (int i = 8; i < 10; ++i) {
+        g->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2, (i - 8) * 4);
+        g->addWidget(boxes[i], 2, (i - 8) * 4 + 1, 1, 3);
     }
     outer->addLayout(g);
     m_grid = new QTableView(this);

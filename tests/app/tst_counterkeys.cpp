@@ -3,11 +3,13 @@
 // mnemonics included), and the focus is checked after each step.
 #include "../sales/salesfixture.h"
 #include "chooser.h"
+#include "listwindow.h"
 #include "registerall.h"
 #include "schema.h"
 #include "tjxsd1.h"
 #include "tmain1.h"
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -150,6 +152,35 @@ private Q_SLOTS:
         QCOMPARE(s.lines(), 3);
         QCOMPARE(s.line(2, "jg"), QStringLiteral("1.60"));
         QVERIFY(s.rec.texts().isEmpty());
+    }
+
+    // At 1366×768 each window opens showing what belongs to it: the counter whole at the top
+    // left, its goods chooser beside it clear of the counter's title and barcode box, the sales
+    // statistics wide enough for the grouping column a run may show.
+    void windowsOpenWhole()
+    {
+        Shop s;
+        QMdiSubWindow *counter = s.frameOf(s.counter);
+        const QRect room(QPoint(0, 0), s.w->mdiArea()->viewport()->size());
+        QVERIFY(room.contains(counter->geometry()));
+        QCOMPARE(counter->pos(), QPoint(0, 0));
+        QVERIFY(s.counter->width() >= 900 && s.counter->height() >= 560);
+        press(Qt::Key_Return); // the goods chooser
+        QMdiSubWindow *chooser = s.frameOf(s.goodsChooser());
+        QVERIFY(room.contains(chooser->geometry()));
+        const QPoint barcode = s.barcode()->mapTo(s.w->mdiArea()->viewport(), QPoint(0, 0));
+        QVERIFY2(chooser->geometry().top() > barcode.y() + s.barcode()->height(),
+                 qPrintable(QStringLiteral("chooser at %1, barcode box at %2").arg(chooser->geometry().top()).arg(barcode.y())));
+        press(Qt::Key_Escape);
+        s.w->runEntry(QStringLiteral("N403"));
+        auto *stats = qobject_cast<ListWindow *>(s.w->openChild(QStringLiteral("TFxstj1")));
+        QVERIFY(stats);
+        int columns = 0;
+        for (const GridColumn &c : stats->model()->columns()) columns += c.width;
+        QVERIFY2(stats->grid()->viewport()->width() >= columns,
+                 qPrintable(QStringLiteral("%1 < %2").arg(stats->grid()->viewport()->width()).arg(columns)));
+        QCOMPARE(stats->findChild<QLabel *>(QStringLiteral("Panel2"))->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(stats->findChild<QLabel *>(QStringLiteral("Panel0"))->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     }
 
     // 业务 › 销售 with the counter behind another window: it comes forward with the keys in the
