@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPrintDialog>
@@ -45,13 +46,19 @@ double plotted(Decimal d) { return double(d.raw()) / double(Decimal::Scale); }
 const QColor kAmountColour(52, 120, 196);
 const QColor kProfitColour(230, 140, 40);
 
-void niceRange(QValueAxis *axis, double lo, double hi)
+// The value axis of money: from zero (or below) to the largest value, labelled in 元 with the
+// decimals the figures need (a commission below one yuan reads 0.25, 0.50, not 0, 0).
+void moneyAxis(QValueAxis *axis, double lo, double hi)
 {
-    lo = std::min(lo, 0.0);
-    hi = std::max(hi, 0.0);
+    // Room beyond the longest bar for the value written at its end.
+    lo = std::min(lo * 1.12, 0.0);
+    hi = std::max(hi * 1.12, 0.0);
     if (lo == hi) hi = 1;
     axis->setRange(lo, hi);
     axis->applyNiceNumbers();
+    const double span = axis->max() - axis->min();
+    axis->setLabelFormat(span < 10 ? QStringLiteral("%.2f") : span < 100 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+    axis->setTitleText(QStringLiteral("元"));
 }
 
 QString groupingTitle(Grouping g)
@@ -101,7 +108,7 @@ int StatisticsChart::pointCount() const
     const QList<QAbstractSeries *> all = chart()->series();
     if (all.isEmpty()) return 0;
     if (auto *line = qobject_cast<QLineSeries *>(all.first())) return int(line->count());
-    if (auto *bars = qobject_cast<QBarSeries *>(all.first()))
+    if (auto *bars = qobject_cast<QAbstractBarSeries *>(all.first()))
         return bars->barSets().isEmpty() ? 0 : int(bars->barSets().first()->count());
     return 0;
 }
@@ -145,16 +152,17 @@ void StatisticsChart::showDaily(const QString &title, const QList<ChartPoint> &d
     profit->setColor(kProfitColour);
     auto *x = new QDateTimeAxis;
     x->setFormat(QStringLiteral("MM-dd"));
-    // One day alone still gets a width.
+    // One day alone stands on a tick of its own in the middle.
+    int ticks = std::clamp(int(days.size()), 2, 7);
     if (first == last) {
-        first -= 12 * 3600 * 1000LL;
-        last += 12 * 3600 * 1000LL;
+        first -= 24 * 3600 * 1000LL;
+        last += 24 * 3600 * 1000LL;
+        ticks = 3;
     }
     x->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
-    x->setTickCount(std::clamp(int(days.size()), 2, 7));
+    x->setTickCount(ticks);
     auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    niceRange(y, lo, hi);
+    moneyAxis(y, lo, hi);
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
     for (QLineSeries *s : {amount, profit}) {
@@ -169,7 +177,11 @@ void StatisticsChart::showBars(const QString &title, const QList<ChartPoint> &ba
     clear();
     QChart *c = chart();
     c->setTitle(title);
-    auto *series = new QBarSeries;
+    // Up to six groups stand upright; more lie down, so that every name has the width of the
+    // chart to itself instead of being cut to "…".
+    const bool lying = bars.size() > 6;
+    QAbstractBarSeries *series = lying ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                       : static_cast<QAbstractBarSeries *>(new QBarSeries);
     auto *a = new QBarSet(first);
     a->setColor(kAmountColour);
     QBarSet *b = nullptr;
@@ -179,7 +191,10 @@ void StatisticsChart::showBars(const QString &title, const QList<ChartPoint> &ba
     }
     QStringList labels;
     double lo = 0, hi = 0;
-    for (const ChartPoint &p : bars) {
+    // Lying bars read from the top down in the order given.
+    QList<ChartPoint> ordered = bars;
+    if (lying) std::reverse(ordered.begin(), ordered.end());
+    for (const ChartPoint &p : std::as_const(ordered)) {
         labels << (p.label.isEmpty() ? QStringLiteral("(无)") : p.label);
         *a << plotted(p.first);
         lo = std::min(lo, plotted(p.first));
@@ -192,17 +207,21 @@ void StatisticsChart::showBars(const QString &title, const QList<ChartPoint> &ba
     }
     series->append(a);
     if (b) series->append(b);
+    for (QBarSet *set : {a, b})
+        if (set) set->setLabelColor(QApplication::palette().color(QPalette::WindowText));
+    // The value on each bar, with the figures' decimals.
+    series->setLabelsVisible(true);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     c->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(labels);
-    if (bars.size() > 6) x->setLabelsAngle(-60);
-    auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    niceRange(y, lo, hi);
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    auto *names = new QBarCategoryAxis;
+    names->append(labels);
+    auto *values = new QValueAxis;
+    moneyAxis(values, lo, hi);
+    c->addAxis(names, lying ? Qt::AlignLeft : Qt::AlignBottom);
+    c->addAxis(values, lying ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(names);
+    series->attachAxis(values);
     c->legend()->setVisible(b != nullptr);
 }
 
@@ -374,9 +393,19 @@ void TFxstj1::redrawChart()
         m_chart->showDaily(QStringLiteral("每日金额和毛利润"), days);
         return;
     }
-    const QString by = m_last.grouping == Grouping::Member ? QStringLiteral("按会员") : QStringLiteral("按经办人");
-    m_chart->showBars(by + QStringLiteral("的金额和毛利润"), groupSales(*dataset(), 12, QStringLiteral("其他")),
-                      QStringLiteral("金额"), QStringLiteral("毛利润"));
+    const bool members = m_last.grouping == Grouping::Member;
+    QList<ChartPoint> groups = groupSales(*dataset(), 12, QStringLiteral("其他"));
+    // A card number says little: the member's name beside it.
+    if (members) {
+        QStringList cards;
+        for (const ChartPoint &p : std::as_const(groups)) cards << p.label;
+        QHash<QString, QString> names;
+        guarded([&] { names = memberNames(dataset()->connection(), cards); });
+        for (ChartPoint &p : groups)
+            if (const QString name = names.value(p.label); !name.isEmpty()) p.label += u' ' + name;
+    }
+    const QString by = members ? QStringLiteral("按会员") : QStringLiteral("按经办人");
+    m_chart->showBars(by + QStringLiteral("的金额和毛利润"), groups, QStringLiteral("金额"), QStringLiteral("毛利润"));
 }
 
 void TFxstj1::onCompute()

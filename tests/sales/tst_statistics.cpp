@@ -8,14 +8,17 @@
 #include "xsfx1.h"
 #include "xstj1.h"
 #include "xstj2.h"
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTableView>
+#include <QValueAxis>
 
 using namespace fx;
 
@@ -265,6 +268,40 @@ private Q_SLOTS:
         QCOMPARE(open, 1);
         details->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Charts that can be read: more than six member groups lie down with the member's name
+    // beside the card and the value on each bar; a commission below one yuan is labelled with its
+    // decimals and the unit.
+    void chartsCanBeRead()
+    {
+        TempDb db;
+        shop(db.conn());
+        const char *names[] = {"王一", "王二", "王三", "王四", "王五", "王六", "王七"};
+        for (int i = 0; i < 7; ++i) {
+            const QByteArray card = QByteArray::number(1001 + i);
+            seed::member(db.conn(), QString::fromLatin1(card), QString::fromUtf8(names[i]));
+            detail(db.conn(), "2026-03-01", "A01", "1", QByteArray::number(10 + i).constData(), "4", card.constData(), "张三");
+        }
+        MessageRecorder rec;
+        Window<TFxstj1> s;
+        runStatistics(s.w, 2);
+        QChart *c = s.w->chartPanel()->chart();
+        auto *bars = qobject_cast<QHorizontalBarSeries *>(c->series().value(0));
+        QVERIFY(bars);
+        QVERIFY(bars->isLabelsVisible());
+        auto *names0 = qobject_cast<QBarCategoryAxis *>(c->axes(Qt::Vertical).value(0));
+        QVERIFY(names0);
+        QVERIFY2(names0->categories().contains(QStringLiteral("1007 王七")), qPrintable(names0->categories().join(u',')));
+        QVERIFY(names0->categories().contains(QStringLiteral("0002")) || names0->categories().contains(QStringLiteral("其他")));
+        // The commission of 0.5 a unit over one unit: an axis in 元 with two decimals.
+        Window<TFxstj2> t;
+        child<QLineEdit>(t.w, "Edit1")->setText(QStringLiteral("李"));
+        t.w->run(ListAction::Compute);
+        auto *values = qobject_cast<QValueAxis *>(t.w->findChild<StatisticsChart *>()->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(values);
+        QCOMPARE(values->titleText(), QStringLiteral("元"));
+        QCOMPARE(values->labelFormat(), QStringLiteral("%.2f"));
     }
 
     // 3 units at 30 with 0.5 a unit and 2%: 1.5 / 0.6 / 2.1; a return of 1 at 10 takes 0.5 / 0.2

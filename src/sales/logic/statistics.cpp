@@ -1,6 +1,7 @@
 #include "statistics.h"
 #include "dataset.h"
 #include <QHash>
+#include <QMap>
 #include <algorithm>
 
 namespace statistics {
@@ -150,10 +151,33 @@ CommissionTotals commissionTotals(const Dataset &ds)
 QList<ChartPoint> dailySales(Connection &c, const Conditions &cond)
 {
     const Query q = dailyQuery(cond);
-    QList<ChartPoint> out;
+    QMap<QDate, ChartPoint> sold;
     Statement st = c.prepare(q.text(), q.bindings);
-    while (st.step()) out.push_back({st.text(0), st.dec(1), st.dec(2)});
+    while (st.step()) {
+        const QDate day = QDate::fromString(st.text(0), Qt::ISODate);
+        if (day.isValid()) sold.insert(day, {st.text(0), st.dec(1), st.dec(2)});
+    }
+    QDate from = cond.dated ? cond.from : (sold.isEmpty() ? QDate() : sold.firstKey());
+    QDate to = cond.dated ? cond.to : (sold.isEmpty() ? QDate() : sold.lastKey());
+    QList<ChartPoint> out;
+    if (!from.isValid() || !to.isValid() || from > to) return out;
+    // A range of years is drawn from the days that have sales alone (a line of thousands of zeros
+    // tells nothing more).
+    if (from.daysTo(to) > 3660) return sold.values();
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        out.push_back(sold.value(d, {d.toString(Qt::ISODate), Decimal(), Decimal()}));
     return out;
+}
+
+QHash<QString, QString> memberNames(Connection &c, const QStringList &cards)
+{
+    QHash<QString, QString> names;
+    for (const QString &card : cards) {
+        if (card.isEmpty() || names.contains(card)) continue;
+        Statement st = c.prepare(QStringLiteral("SELECT mc FROM kh WHERE bm=?"), params(card));
+        if (st.step()) names.insert(card, st.text(0));
+    }
+    return names;
 }
 
 QList<ChartPoint> groupSales(const Dataset &ds, int limit, const QString &restLabel)

@@ -3,6 +3,7 @@
 // computed on request and never stored; the totals walked from the result; the figures the
 // charts draw.
 #include "connection.h"
+#include <QHash>
 #include "decimal.h"
 #include <QDate>
 #include <QList>
@@ -69,8 +70,11 @@ struct ChartPoint {
     Decimal first, second;
     bool operator==(const ChartPoint &) const = default;
 };
-// Amount and gross profit per day (label yyyy-mm-dd).
+// Amount and gross profit per day (label yyyy-mm-dd), every day of the chosen range (or, without
+// a range, from the first day with sales to the last) with zero for a day without sales.
 QList<ChartPoint> dailySales(Connection &c, const Conditions &cond);
+// The members' names by card number, for labels that say who a card is ("0001 王五").
+QHash<QString, QString> memberNames(Connection &c, const QStringList &cards);
 // Amount and gross profit per group of a grouped result, largest amount first; beyond `limit`
 // groups the rest are summed under `restLabel`.
 QList<ChartPoint> groupSales(const Dataset &ds, int limit, const QString &restLabel);

@@ -274,10 +274,23 @@ private Q_SLOTS:
     void charts()
     {
         month(c());
-        // Per day, under the statistics' conditions.
+        // Per day, under the statistics' conditions: every day from the first sale to the last,
+        // a day without sales at zero.
         const QList<ChartPoint> days = dailySales(c(), Conditions{.kind = SaleKind::Sales});
-        QCOMPARE(days, (QList<ChartPoint>{{"2026-03-01", d("30"), d("18")}, {"2026-03-02", d("20"), d("12")},
-                                          {"2026-03-05", d("15"), d("10")}, {"2026-04-01", d("10"), d("6")}}));
+        QCOMPARE(days.size(), 32);
+        QCOMPARE(days.mid(0, 3), (QList<ChartPoint>{{"2026-03-01", d("30"), d("18")}, {"2026-03-02", d("20"), d("12")},
+                                                    {"2026-03-03", d("0"), d("0")}}));
+        QCOMPARE(days[4], (ChartPoint{"2026-03-05", d("15"), d("10")}));
+        QCOMPARE(days.last(), (ChartPoint{"2026-04-01", d("10"), d("6")}));
+        // With a range: every day of it, the days before the first sale included.
+        QCOMPARE(dailySales(c(), Conditions{.dated = true, .from = {2026, 2, 27}, .to = {2026, 3, 1}}),
+                 (QList<ChartPoint>{{"2026-02-27", d("0"), d("0")}, {"2026-02-28", d("0"), d("0")},
+                                    {"2026-03-01", d("30"), d("18")}}));
+        // Member cards with their names, for the bars grouped by member.
+        seed::member(c(), QStringLiteral("0001"), QStringLiteral("王五"));
+        const QHash<QString, QString> names = memberNames(c(), {"0001", "0002", ""});
+        QCOMPARE(names.value("0001"), QStringLiteral("王五"));
+        QVERIFY(!names.contains("0002"));
         // Per group, largest amount first; beyond the limit the rest in one bar.
         open(result(), salesQuery({.grouping = Grouping::Salesperson}));
         QCOMPARE(groupSales(result(), 5, "其他"), (QList<ChartPoint>{{"李四", d("35"), d("22")}, {"张三", d("30"), d("18")}}));
