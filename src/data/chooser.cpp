@@ -36,7 +36,7 @@ Chooser::Chooser(ChooserConfig config, QWidget *parent)
     m_xuan = button("选择", "xuan");
     m_xin = button("新增", "xin");
     m_guan = button("关闭", "guan");
-    outer->addLayout(top);
+    if (!m_cfg.searchBelow) outer->addLayout(top);
     m_xzbj = new QLabel(this);
     m_xzbj->setObjectName(QStringLiteral("xzbj"));
     m_xzbj->hide();
@@ -50,6 +50,7 @@ Chooser::Chooser(ChooserConfig config, QWidget *parent)
     m_body->setSpacing(2);
     m_body->addWidget(m_grid, 1);
     outer->addLayout(m_body, 1);
+    if (m_cfg.searchBelow) outer->addLayout(top);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { choose(); });
     connect(m_cha, &QPushButton::clicked, this, [this] { runQuery(); });
     connect(m_xuan, &QPushButton::clicked, this, [this] { choose(); });

@@ -27,6 +27,7 @@ struct ChooserConfig {
     // "新增": the thing's add dialog (already in mode "新增"); nullptr: no add button action.
     std::function<QDialog *(QWidget *parent)> makeAdd;
     QSize size = QSize(760, 480);
+    bool searchBelow = false;      // the search boxes and buttons under the grid (the bill choosers)
 };
 
 class Chooser : public QDialog {

@@ -8,9 +8,12 @@
 #include "messages.h"
 #include "printing.h"
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 
 const SettlementScreens &collectionScreens()
 {
@@ -272,6 +275,8 @@ BillChooser::BillChooser(const SettlementScreens &s, QWidget *parent) : Chooser(
     c.title = s.member ? QStringLiteral("选择应收帐单") : QStringLiteral("选择应付帐单");
     c.thing = QStringLiteral("帐单");
     c.dataset = DM1->dataset(s.billDataset);
+    // The filters under the bills.
+    c.searchBelow = true;
     if (s.member) {
         c.columns = {gridColumn("rq", "日期", 90), gridColumn("dh", "单号", 130), gridColumn("hybm", "会员卡号", 100),
                      gridColumn("hymc", "会员姓名", 100), gridColumn("qk", "欠款", 90, ColumnKind::Money), gridColumn("jsr", "经办人", 80),
@@ -290,6 +295,10 @@ BillChooser::BillChooser(const SettlementScreens &s, QWidget *parent) : Chooser(
 {
     // Bills are added in their ledger, not here.
     if (auto *xin = findChild<QPushButton *>(QStringLiteral("xin"))) xin->hide();
+    // Wide enough for every column of the bills (备注 included) beside the grid's frame, margins
+    // and scroll bar.
+    const int columns = grid()->horizontalHeader()->length() + grid()->verticalHeader()->sizeHint().width();
+    resize(std::max(width(), columns + 2 * grid()->frameWidth() + grid()->verticalScrollBar()->sizeHint().width() + 40), height());
     model()->rowTextColor = [](const Dataset &ds, int row) {
         const int qk = ds.fieldIndex(QStringLiteral("qk"));
         return qk >= 0 && ds.decAt(row, qk).isNegative() ? warningText() : QColor();
@@ -306,10 +315,13 @@ TFcxfkfx1::TFcxfkfx1(QWidget *parent, const SettlementScreens &s) : QueryDialog(
                                               [](Filter &f, int index, const QString &text) {
                                                   if (index > 0) f.equals(QStringLiteral("shbj"), text);
                                               });
-    c.conditions = {Condition::like(QStringLiteral("往来单位"), QStringLiteral("Edit1"), s.partyFilter, true),
-                    Condition::like(QStringLiteral("员工"), QStringLiteral("Edit2"), QStringLiteral("jsr"), true),
+    // Two columns: the dates and the audit state on the left, the party and the employee on the
+    // right (placed row by row).
+    c.conditions = {Condition::dateRange(QStringLiteral("日期从"), QStringLiteral("CheckBox1"), QStringLiteral("rq")),
+                    Condition::like(QStringLiteral("往来单位"), QStringLiteral("Edit1"), s.partyFilter, true),
                     state,
-                    Condition::dateRange(QStringLiteral("日期从"), QStringLiteral("CheckBox1"), QStringLiteral("rq"))};
+                    Condition::like(QStringLiteral("员工"), QStringLiteral("Edit2"), QStringLiteral("jsr"), true)};
+    c.perRow = 2;
     return c;
 }(), parent)
 {
@@ -317,6 +329,13 @@ TFcxfkfx1::TFcxfkfx1(QWidget *parent, const SettlementScreens &s) : QueryDialog(
     auto *st1 = new QLabel(s.book->table, this);
     st1->setObjectName(QStringLiteral("st1"));
     st1->hide();
+    // Down the left column, then the right: Enter in the party moves on to the employee, whose
+    // Enter queries.
+    QWidget *chain[] = {findChild<QWidget *>(QStringLiteral("CheckBox1")), findChild<QWidget *>(QStringLiteral("DateTimePicker1")),
+                        findChild<QWidget *>(QStringLiteral("DateTimePicker2")), findChild<QWidget *>(QStringLiteral("ComboBox1")),
+                        findChild<QWidget *>(QStringLiteral("Edit1")), findChild<QWidget *>(QStringLiteral("Edit2"))};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        if (chain[i - 1] && chain[i]) setTabOrder(chain[i - 1], chain[i]);
     auto *nav = new keys::EnterNavigator(this);
     nav->watchAll();
     nav->pressOn(findChild<QWidget *>(QStringLiteral("Edit2")), queryButton());

@@ -10,10 +10,12 @@
 #include "reportforms.h"
 #include "settlements.h"
 #include "szfx1.h"
+#include "chooser.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -566,6 +568,37 @@ private Q_SLOTS:
             QVERIFY(q.runQuery());
             QCOMPARE(column(l.w->dataset(), QStringLiteral("je")).join(u' '), QString::fromLatin1(ams));
         }
+    }
+
+    // At their size the bill choosers show every column whole with the filters under the grid;
+    // the collections' query dialog has its two columns, and Enter runs down the left one and on
+    // from the party to the employee.
+    void layouts()
+    {
+        TempDb db;
+        MessageRecorder rec;
+        for (const bool member : {true, false}) {
+            std::unique_ptr<Chooser> c(member ? static_cast<Chooser *>(new TFxzys1) : new TFxzyf1);
+            c->show();
+            QVERIFY(QTest::qWaitForWindowExposed(c.get()));
+            QTableView *grid = c->grid();
+            QVERIFY(child<QWidget>(c.get(), "Edit1")->mapTo(c.get(), QPoint()).y() > grid->mapTo(c.get(), QPoint()).y() + grid->height() / 2);
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width())));
+        }
+        Shown<TFskfx1> l;
+        TFcxfkfx1 q(l.w, collectionScreens());
+        q.show();
+        QVERIFY(QTest::qWaitForWindowActive(&q));
+        auto x = [&q](const char *name) { return child<QWidget>(&q, name)->mapTo(&q, QPoint()).x(); };
+        QVERIFY(x("Edit1") > x("CheckBox1"));
+        QVERIFY(x("Edit2") > x("ComboBox1"));
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(&q, "Edit1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(&q, "Edit2"));
+        child<QWidget>(&q, "DateTimePicker2")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(&q, "ComboBox1"));
     }
 
     // Other income and expense: the three totals, expenses in red, a change of category moving
