@@ -88,6 +88,42 @@ private Q_SLOTS:
         QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1); // the connection works again
     }
 
+    // What is typed as the target: a name without a folder goes into the backup folder (not the
+    // folder the program was started from); a device is refused and left a device.
+    void backupTargetAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a name alone") << "QTX20100711.bak" << "数据库备份成功！";
+        QTest::newRow("a name under a folder of the backup folder") << "旧/QTX20100711.bak" << "数据库备份成功！";
+        QTest::newRow("a device") << "/dev/null" << "数据库备份失败！\n备份目标不是普通文件（设备或管道等），不能写入";
+    }
+    void backupTargetAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TempDb db;
+        seed::goods(db.conn(), QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        folders::setForTests(db.dir(), {});
+        const QString backups = db.dir() + QStringLiteral("/数据备份库");
+        QVERIFY(QDir().mkpath(backups + QStringLiteral("/旧")));
+        MessageRecorder rec;
+        {
+            TFbeifen1 d;
+            d.Edit1->setText(typed);
+            d.BitBtn1->click();
+        }
+        folders::setForTests({}, {});
+        QCOMPARE(rec.texts(), QStringList{message});
+        if (typed.startsWith(u'/')) {
+            QVERIFY(QFileInfo(typed).exists() && !QFileInfo(typed).isFile()); // still the device
+        } else {
+            QVERIFY(QFileInfo(backups + u'/' + typed).isFile());
+            QVERIFY(!QFileInfo::exists(QDir::current().filePath(typed)));
+        }
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1);
+    }
+
     // A file already at the target: asked first, No being the default; the database file itself
     // is refused without a question.
     void backupOverAnExistingFile_data()
