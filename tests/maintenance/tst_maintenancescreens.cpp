@@ -133,10 +133,9 @@ private Q_SLOTS:
     {
         if (!serverForTests().isEmpty()) QSKIP("a server's database is no file");
         QTemporaryDir outer;
-        const QString folder = outer.filePath(QStringLiteral("数据"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/QTXData1.mdb");
-        QVERIFY(createDatabase(path));
+        const QString path = databaseInOwnFolder(outer.path());
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).absolutePath();
         TDM1 dm;
         QString why;
         QVERIFY2(dm.openDatabase(path, &why, true), qPrintable(why));

@@ -25,10 +25,9 @@ private Q_SLOTS:
         QFETCH(QString, what);
         if (!serverForTests().isEmpty()) QSKIP("a server's database is no file");
         QTemporaryDir outer;
-        const QString folder = outer.filePath(QStringLiteral("数据"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/QTXData1.mdb");
-        QVERIFY(createDatabase(path));
+        const QString path = databaseInOwnFolder(outer.path());
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).absolutePath();
         Connection c;
         QString why;
         QVERIFY2(c.open(path, &why), qPrintable(why));
