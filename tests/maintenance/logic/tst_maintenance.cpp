@@ -239,8 +239,12 @@ void TestMaintenance::backupTargets()
     } else {
         QVERIFY2(out.ok, qPrintable(out.reason));
         const QString written = target == u"link to old.bak" ? old : dest;
-        QVERIFY(db::isSoundDatabase(written));
-        QCOMPARE(rowsIn(written, QStringLiteral("sp")), 5);
+        if (c.isServer()) {
+            QCOMPARE(maintenance::backupKind(written), maintenance::BackupKind::Server);
+        } else {
+            QVERIFY(db::isSoundDatabase(written));
+            QCOMPARE(rowsIn(written, QStringLiteral("sp")), 5);
+        }
         if (target.startsWith(u"link")) QVERIFY(QFileInfo(dest).isSymLink()); // the link stays a link
     }
     if (device) {
