@@ -64,8 +64,8 @@ struct Shop {
         benchdata::fillGoods(c, kGoods);
         benchdata::fillMembers(c, kMembers);
         t.commit();
-        // The receipt goes where a printer would take it and forget it.
-        qputenv("CS_RECEIPT_DEVICE", "/dev/null");
+        // The receipt goes where a printer would take it and forget it (unless a device is named).
+        if (qEnvironmentVariableIsEmpty("CS_RECEIPT_DEVICE")) qputenv("CS_RECEIPT_DEVICE", "/dev/null");
     }
 };
 
