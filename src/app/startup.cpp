@@ -2,6 +2,7 @@
 #include "application.h"
 #include "dm1.h"
 #include "maintenance.h"
+#include "maintenancedialogs.h"
 #include "messages.h"
 #include "safequestion.h"
 #include "pictures.h"
@@ -128,6 +129,8 @@ TDM1 *openDataModule(const QString &path)
         QString text;
         useTillName(); // known before the connection is made, for the server to name it by
         if (dm->openDatabase(database, &why, true)) {
+            // A file deleted or replaced while the program runs: postings refused, the data offered to be saved.
+            if (!server) watchDatabaseFile(dm->ADOC1);
             // One running program per till name on a server.
             const TillClaim::Result till = holdTill(database, &why);
             if (till == TillClaim::Result::Held) {

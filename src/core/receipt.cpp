@@ -5,6 +5,8 @@
 namespace receipt {
 namespace {
 QString spaces(int n) { return QString(std::max(n, 0), u' '); }
+// True for a character a printer would take as a command or as a line break of its own.
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
 QString centred(const QString &text, int columns)
 {
     const int w = width(text);
@@ -21,6 +23,23 @@ QByteArray encoded(const QStringList &lines)
     }
     return out;
 }
+}
+
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool changed = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (!isControl(c)) {
+            out += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        changed = true;
+        // A break or a tab inside a name keeps the words apart; every other command byte goes.
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029) out += u' ';
+    }
+    return changed ? out : text;
 }
 
 int width(const QString &text)
@@ -44,15 +63,15 @@ QStringList lines(const Data &d, int columns)
     const int indent = 12 + extra / 2, field = 8 + extra / 4;
     const QString rule(columns, u'-');
     QStringList out;
-    out << centred(d.header, columns);
+    out << centred(printable(d.header), columns);
     out << QString();
-    out << QStringLiteral("单号:") + d.number;
+    out << QStringLiteral("单号:") + printable(d.number);
     out << QStringLiteral("时间:") + d.time.toString(QStringLiteral("yy-MM-dd  hh:mm:ss"));
     out << QStringLiteral("品名规格") + spaces(indent - 8) + QStringLiteral("数量") + spaces(field - 4)
             + QStringLiteral("单价") + spaces(field - 4) + QStringLiteral("金额");
     out << rule;
     for (const Item &it : d.items) {
-        out << it.name;
+        out << printable(it.name);
         out << spaces(indent) + it.quantity.toPlain() + rightAligned(it.price.toPlain(), field)
                 + rightAligned(it.amount.toPlain(), field);
     }
@@ -61,12 +80,12 @@ QStringList lines(const Data &d, int columns)
             + d.due.toFixed(1);
     out << QStringLiteral("付款:￥") + d.paid.toFixed(1);
     out << QStringLiteral("找零:￥") + d.change.toFixed(1);
-    out << QStringLiteral("会员卡号:") + d.memberCard + u' ' + d.memberName;
+    out << QStringLiteral("会员卡号:") + printable(d.memberCard) + u' ' + printable(d.memberName);
     if (d.withPoints) {
         out << QStringLiteral("本次积分:") + d.slipPoints.toPlain();
         out << QStringLiteral("累计积分:") + d.totalPoints.toPlain();
     }
-    out << d.footer1 << d.footer2;
+    out << printable(d.footer1) << printable(d.footer2);
     for (int i = 0; i < 6; ++i) out << QString();
     return out;
 }
@@ -86,7 +105,7 @@ QByteArray printerBytes(const QByteArray &text, const Commands &c)
 
 QByteArray testPage(const QString &shop, int columns, const Commands &c)
 {
-    const QStringList page = {centred(shop, columns), centred(QStringLiteral("小票打印机测试"), columns), QString(columns, u'-'),
+    const QStringList page = {centred(printable(shop), columns), centred(QStringLiteral("小票打印机测试"), columns), QString(columns, u'-'),
                               QStringLiteral("纸宽:") + QString::number(columns) + QStringLiteral("列"), QString(), QString(),
                               QString(), QString()};
     return printerBytes(encoded(page), c);

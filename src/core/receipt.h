@@ -30,6 +30,11 @@ struct Data {
     QString footer1, footer2;
 };
 
+// The text as it may reach the printer: control characters (ESC, GS, DLE, ...) removed, a
+// line break or tab turned into a space, so that a name or a shop text stored with printer
+// commands in it prints as text and never moves the drawer, the cutter or the printer's settings.
+// Every text of the receipt passes through it; the program's own commands are added around it.
+QString printable(const QString &text);
 // Columns a text takes on the printer: its length in GB18030 bytes.
 int width(const QString &text);
 // The text right-aligned in a field of that many columns (a longer text is not cut).

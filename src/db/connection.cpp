@@ -105,6 +105,7 @@ QString DbError::connectionAdvice(const QString &engineText)
 QString DbError::operatorText() const
 {
     switch (m_code) {
+    case FileGone: return Connection::fileGoneText();
     case LockTimeout:
         return QStringLiteral("所需的商品（或会员、单据）正被另一收银台使用，本次操作没有保存。请稍后重试。");
     case ConnectionLost:
@@ -444,6 +445,8 @@ bool Connection::open(const QString &path, QString *error, bool verify)
     const QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
         return fail(OpenFault::Failed, m_db ? engineText(m_db) : QStringLiteral("无法打开"));
+    // The file itself, so that a write notices when another file stands at the path.
+    m_identity = files::identity(path);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 3000);
     try {
@@ -593,12 +596,42 @@ void Connection::fillAllInitials()
     }
 }
 
+bool Connection::fileGone() const
+{
+    if (!m_db || !m_identity) return false;
+    return files::identity(m_path) != m_identity;
+}
+
+QString Connection::fileGoneText()
+{
+    return QStringLiteral("数据库文件已被删除、移走或替换，本次操作没有保存。\n"
+                          "打开的数据仍可另存为一个文件；关闭本软件之前请先另存，否则这些数据将会丢失。");
+}
+
+void Connection::refuseWhenFileGone()
+{
+    if (!fileGone()) return;
+    for (auto &fn : m_goneListeners) fn(Gone::Refused);
+    throw DbError(QStringLiteral("数据库文件不在原处：") + m_path, DbError::FileGone);
+}
+
 void Connection::close()
 {
     m_depth = 0;
     if (!isOpen()) return;
+    // The last moment the data of a file that is gone can be saved.
+    const bool gone = fileGone();
+    if (gone)
+        for (auto &fn : m_goneListeners) fn(Gone::Closing);
     for (auto &fn : m_closeListeners) fn();
     dropPrepared();
+    if (gone) {
+        // The engine leaves the log of a moved file unapplied and in place, where it would be
+        // replayed into whatever file stands at the path next (pages of another database). The
+        // log goes into the file it belongs to (a file moved away is then whole) and is emptied.
+        execRaw("ROLLBACK");
+        execRaw("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_server.reset();
@@ -630,10 +663,24 @@ void Connection::checkInjectedFailure(const QString &sql)
     }
 }
 
+namespace {
+// A statement that begins a transaction or changes rows on its own.
+bool startsWriting(const QString &sql)
+{
+    qsizetype b = 0;
+    while (b < sql.size() && sql[b].isSpace()) ++b;
+    for (const char *word : {"BEGIN", "INSERT", "UPDATE", "DELETE", "REPLACE"})
+        if (QStringView(sql).mid(b).startsWith(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+}
+
 Statement Connection::prepare(const QString &sql, const Bindings &values)
 {
     checkInjectedFailure(sql);
     reopen();
+    // Nothing is written into a file that is no longer where the program will look for it.
+    if (m_db && m_depth == 0 && startsWriting(sql)) refuseWhenFileGone();
     // A transaction whose connection broke is over: its next statement fails as the one that
     // met the loss did, rather than run on a new connection outside any transaction.
     if (m_server && m_depth > 0 && !m_server->inTransaction())
@@ -848,9 +895,13 @@ bool createDatabase(const QString &path, QString *error)
         if (error) *error = QStringLiteral("文件已存在");
         return false;
     }
+    // Made for its owner alone: it holds customer data and password hashes (the engine gives
+    // its log and shared memory files the same mode).
+    if (!files::createFile(path, files::PrivateFile, error)) return false;
     sqlite3 *db = nullptr;
     const QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        QFile::remove(path);
         if (error) *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
         return false;

@@ -8,6 +8,7 @@
 // Statement's typed getters, Bindings and Transaction, never through the engine's own types.
 #include "dberror.h"
 #include "decimal.h"
+#include "files.h"
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -169,6 +171,21 @@ public:
 
     // Called when the connection closes (datasets close with it).
     void onClose(std::function<void()> fn) { m_closeListeners.push_back(std::move(fn)); }
+
+    // The file only: true when the database file the connection has open is no longer at its
+    // path (deleted with its folder, moved away, or another file put in its place): device and
+    // inode compared with those at opening, one look at the path. What was written is still
+    // readable through the open connection (a backup() of it saves it) until it closes.
+    bool fileGone() const;
+    // Every write (a posting's transaction, a statement changing rows outside one) first looks
+    // whether the file is still in place and is refused (DbError::FileGone, nothing written)
+    // when it is gone. The listeners hear of it before the refusal is thrown (Refused), and
+    // before a connection whose file is gone closes and its data with it (Closing), so that the
+    // program can offer to save the data elsewhere.
+    enum class Gone { Refused, Closing };
+    void onFileGone(std::function<void(Gone)> fn) { m_goneListeners.push_back(std::move(fn)); }
+    // The operator's words for the refusal.
+    static QString fileGoneText();
     // Called when a connection to a server that was lost (a restart of the server, a network cut)
     // has been made again, before the statement that found it lost: what a session holds there
     // (a session lock, say) is to be taken again. A lost connection is made again by the next
@@ -279,6 +296,10 @@ public:
 
 private:
     bool openServer(const QString &conninfo, QString *error);
+    // Throws DbError::FileGone, after telling the listeners, when the file is gone.
+    void refuseWhenFileGone();
+    std::optional<files::Identity> m_identity; // the file's at opening
+    std::vector<std::function<void(Gone)>> m_goneListeners;
     void reopen();
     // Runs the statements bringing a database of that version up to date (inside a transaction).
     void upgrade(int from);

@@ -18,6 +18,10 @@ public:
     static constexpr int ConnectionLostInDoubt = 10 | (0x81 << 8);
     // The server cannot be reached (again): nothing was sent.
     static constexpr int ServerUnreachable = 14 | (0x80 << 8);
+    // The database file was deleted, moved away or replaced by another file while the program
+    // had it open: a write would go into a file nobody will find again (the engine's own code
+    // for a database moved since it was opened, a kind of read-only).
+    static constexpr int FileGone = 8 | (4 << 8);
 
     explicit DbError(const QString &text, int code = 0)
         : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}

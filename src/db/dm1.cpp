@@ -1,4 +1,5 @@
 #include "dm1.h"
+#include "files.h"
 #include "folders.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -100,12 +101,14 @@ bool TDM1::prepareDataFolder(QString *error, bool withDatabase)
         if (error) *error = why;
         return false;
     };
-    if (!data.mkpath(QStringLiteral(".")) || !data.mkpath(QStringLiteral("数据备份库")) || !data.mkpath(QStringLiteral("数据导入模版")))
+    // Folders for the owner alone (one that exists keeps what its owner chose).
+    if (!files::makeFolder(data.path()) || !files::makeFolder(data.filePath(QStringLiteral("数据备份库")))
+        || !files::makeFolder(data.filePath(QStringLiteral("数据导入模版"))))
         return fail(QStringLiteral("无法建立数据文件夹：") + data.path());
     const QDir templates(QDir(share).filePath(QStringLiteral("数据导入模版")));
     for (const QString &f : templates.entryList(QDir::Files)) {
         const QString target = data.filePath(QStringLiteral("数据导入模版/") + f);
-        if (!QFileInfo::exists(target)) QFile::copy(templates.filePath(f), target);
+        if (!QFileInfo::exists(target) && QFile::copy(templates.filePath(f), target)) files::setMode(target, files::PrivateFile);
     }
     const QString db = databasePath();
     if (!withDatabase || QFileInfo::exists(db)) return true;
@@ -117,7 +120,13 @@ QString TDM1::databasePath() { return QDir(dataFolder()).filePath(QStringLiteral
 
 QString TDM1::fatalMessage() { return QStringLiteral("数据库文件丢失，软件无法运行，请重新复制本软件！"); }
 
-QString TDM1::lockPath(const QString &databasePath) { return databasePath + QStringLiteral("-lock"); }
+QString TDM1::lockPath(const QString &databasePath)
+{
+    // The file itself, whatever path reached it: a link, a linked folder or ".." lead to one lock.
+    const QFileInfo fi(databasePath);
+    const QString real = fi.canonicalFilePath();
+    return (real.isEmpty() ? fi.absoluteFilePath() : real) + QStringLiteral("-lock");
+}
 
 bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
 {
@@ -128,7 +137,7 @@ bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
         // Missing and read-only files are told as such before a lock is made beside them.
         m_fault = Connection::checkFile(path, why);
         if (m_fault != Connection::OpenFault::None) return false;
-        const QString lock = lockPath(QFileInfo(path).absoluteFilePath());
+        const QString lock = lockPath(path);
         if (!m_lock || m_lock->fileName() != lock) {
             m_lock.reset();
             auto claim = std::make_unique<QLockFile>(lock);
@@ -140,6 +149,7 @@ bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
                 if (why) *why = QStringLiteral("数据库正被另一个运行中的本软件使用");
                 return false;
             }
+            files::setMode(lock, files::PrivateFile);
             m_lock = std::move(claim);
         }
     }

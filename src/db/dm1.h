@@ -33,7 +33,8 @@ public:
     // dies; a file another running copy holds is refused (InUse) and left untouched.
     bool openDatabase(const QString &path = databasePath(), QString *why = nullptr, bool exclusive = false);
     Connection::OpenFault openFault() const { return m_fault; }
-    // The lock file of a database file.
+    // The lock file of a database file: beside the file itself, links resolved, so that every
+    // path to one file finds the same lock.
     static QString lockPath(const QString &databasePath);
     // A column of the shop information; empty when the table has no row.
     QString shopText(const QString &field);

@@ -1,5 +1,6 @@
 #include "maintenance_db.h"
 #include "connection.h"
+#include "files.h"
 #include "pgengine.h"
 #include "schema.h"
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,17 +125,37 @@ bool isDatabaseFile(const QString &dbPath, const QString &path)
     return false;
 }
 
+bool checkBackupTarget(const QString &dest, BackupTarget *target, QString *error)
+{
+    const QFileInfo named(dest);
+    if (named.fileName().isEmpty() || !QFileInfo(named.absolutePath()).isDir())
+        return fail(error, QStringLiteral("文件夹不存在"));
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(named.absoluteFilePath());
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno != ENOENT) return fail(error, QString::fromLocal8Bit(strerror(errno)));
+        *target = {named.absoluteFilePath(), files::PrivateFile, false};
+        return true;
+    }
+    // Through a link to the file it names; a device, a pipe, a folder is never replaced.
+    if (::stat(path.constData(), &st) != 0) return fail(error, QStringLiteral("备份目标是一个无效的链接"));
+    if (S_ISDIR(st.st_mode)) return fail(error, QStringLiteral("目标是一个文件夹"));
+    if (!S_ISREG(st.st_mode)) return fail(error, QStringLiteral("备份目标不是普通文件（设备或管道等），不能写入"));
+    *target = {named.canonicalFilePath(), int(st.st_mode & 07777), true};
+    return true;
+}
+
 bool backupTo(Connection &c, const QString &dest, QString *error)
 {
-    const QFileInfo target(dest);
-    if (target.fileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir())
-        return fail(error, QStringLiteral("文件夹不存在"));
-    if (target.isDir()) return fail(error, QStringLiteral("目标是一个文件夹"));
+    BackupTarget target;
+    if (!checkBackupTarget(dest, &target, error)) return false;
     // The copy is renamed over its target at the end: over the open database it would leave the
     // connection writing into a file that is no longer there.
-    if (!c.isServer() && isDatabaseFile(c.path(), dest)) return fail(error, QStringLiteral("不能备份到数据库文件本身"));
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
+    if (!c.isServer() && isDatabaseFile(c.path(), target.path)) return fail(error, QStringLiteral("不能备份到数据库文件本身"));
+    const QString part = target.path + QStringLiteral(".part");
     removeWithCompanions(part);
+    // Made with the mode of the backup it replaces, for the owner alone when it is new.
+    if (!files::createFile(part, target.mode, error)) return false;
     try {
         sqlite3 *source = c.handle();
         Handle out;
@@ -168,7 +190,7 @@ bool backupTo(Connection &c, const QString &dest, QString *error)
         removeWithCompanions(part);
         return fail(error, e.text());
     }
-    if (!isSoundDatabase(part, error) || !syncFile(part) || !renameOver(part, target.absoluteFilePath(), error)) {
+    if (!isSoundDatabase(part, error) || !syncFile(part) || !renameOver(part, target.path, error)) {
         removeWithCompanions(part);
         return false;
     }
@@ -177,6 +199,8 @@ bool backupTo(Connection &c, const QString &dest, QString *error)
 
 bool vacuumInto(Connection &c, const QString &dest, QString *error)
 {
+    // The engine writes into an empty file as into a new one: made first with the database's mode.
+    if (!files::createFile(dest, c.isServer() ? files::PrivateFile : files::modeOf(c.path()), error)) return false;
     try {
         c.exec(QStringLiteral("VACUUM INTO ?"), params(dest));
     } catch (const DbError &e) {
@@ -190,7 +214,8 @@ bool copyDatabaseFile(const QString &source, const QString &dest, QString *error
 {
     removeWithCompanions(dest);
     if (!QFile::copy(source, dest)) return fail(error, QStringLiteral("无法复制文件"));
-    QFile::setPermissions(dest, QFile::permissions(dest) | QFile::WriteOwner | QFile::ReadOwner);
+    // A copy for the owner alone, whatever the source allowed; the file it replaces decides later.
+    files::setMode(dest, files::PrivateFile);
     if (hasLog(source) && !QFile::copy(source + QStringLiteral("-wal"), dest + QStringLiteral("-wal"))) {
         removeWithCompanions(dest);
         return fail(error, QStringLiteral("无法复制文件"));
@@ -238,6 +263,8 @@ bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QStr
     }
     QFile::remove(dbPath + QStringLiteral("-wal"));
     QFile::remove(dbPath + QStringLiteral("-shm"));
+    // The database keeps the mode its owner gave it (for the owner alone when there was none).
+    if (!files::setMode(replacement, files::modeOf(dbPath))) return fail(error, QStringLiteral("无法设置文件权限"));
     if (!syncFile(replacement)) return fail(error, QStringLiteral("无法写入磁盘"));
     return renameOver(replacement, dbPath, error);
 }

@@ -18,10 +18,22 @@ bool isSoundDatabase(const QString &path, QString *error = nullptr);
 // device and inode. False when `path` does not exist.
 bool isDatabaseFile(const QString &dbPath, const QString &path);
 
+// Where a backup may be written: a new name in an existing folder, or an existing regular file
+// (reached through a link, the file it names), never a folder, a device or a pipe. `path` is the
+// file to write, `mode` the permission bits it gets: those of the file it replaces, 0600 for a
+// new one.
+struct BackupTarget {
+    QString path;
+    int mode = 0600;
+    bool exists = false;
+};
+bool checkBackupTarget(const QString &dest, BackupTarget *target, QString *error = nullptr);
+
 // Writes everything committed on the connection, write-ahead log included, into `dest` through
 // the engine's online backup: first into a file beside `dest`, checked, then renamed over it in
 // one step. A file already at `dest` is replaced only by a checked copy; the database file
-// itself (or a file belonging to it) is refused as `dest`.
+// itself (or a file belonging to it) is refused as `dest`, and so is anything checkBackupTarget()
+// refuses. The copy has the mode of the file it replaces, 0600 when new.
 bool backupTo(Connection &c, const QString &dest, QString *error = nullptr);
 
 // Copies the backup `source` to `candidate` and examines the copy as the program's start
@@ -31,15 +43,15 @@ bool backupTo(Connection &c, const QString &dest, QString *error = nullptr);
 bool prepareReplacement(const QString &source, const QString &candidate, QString *error = nullptr);
 
 // Writes a compacted copy of the connection's database into `dest`, which must not exist yet,
-// synced to disk. Nothing is checked here.
+// synced to disk, with the database file's mode. Nothing is checked here.
 bool vacuumInto(Connection &c, const QString &dest, QString *error = nullptr);
 
 // Copies a database file (and a write-ahead log lying beside it) to `dest`, then leaves `dest`
 // as one self-contained file with its log folded in. The source is only read.
 bool copyDatabaseFile(const QString &source, const QString &dest, QString *error = nullptr);
 
-// Puts `replacement` in place of the database file of the closed connection in one rename,
-// after making sure no write-ahead log of the old file is left to be replayed onto the new one.
+// Puts `replacement` in place of the database file of the closed connection in one rename, with
+// the mode of the file it replaces (0600 when there is none), after making sure no write-ahead log of the old file is left to be replayed onto the new one.
 bool replaceDatabaseFile(const QString &dbPath, const QString &replacement, QString *error = nullptr);
 
 // The settings of a server connection string as the environment the server's own programs

@@ -4,11 +4,15 @@
 #include "guard.h"
 #include "keys.h"
 #include "maintenance.h"
+#include "maintenance_db.h"
 #include "messages.h"
 #include "migrate.h"
 #include "progresswindow.h"
 #include "safequestion.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -98,6 +102,70 @@ QString chooseFile(QWidget *parent, const QString &title, const QString &start, 
     return dlg.selectedFiles().constFirst();
 }
 
+// ---- the database file gone ----
+
+namespace {
+// Whether the data was saved since the file was found gone, and an offer is waiting to be made.
+bool g_savedSinceGone = false;
+bool g_offerPending = false;
+
+void offerAfterMessages(Connection *c)
+{
+    // The refusal's message first: the offer follows once no message box is open.
+    if (qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        QTimer::singleShot(100, qApp, [c] { offerAfterMessages(c); });
+        return;
+    }
+    g_offerPending = false;
+    if (msg::yesNo(nullptr, QStringLiteral("数据库文件已不在原处：") + QDir::toNativeSeparators(c->path())
+                                + QStringLiteral("\n打开的数据还没有丢失。现在把它另存为一个文件吗？")))
+        saveOpenDatabase(nullptr, *c);
+}
+}
+
+bool saveOpenDatabase(QWidget *parent, Connection &c)
+{
+    const QString start = QDir(QDir::homePath()).filePath(maintenance::defaultBackupName(QDate::currentDate()));
+    const QString chosen = chooseFile(parent, QStringLiteral("另存打开的数据"), start, kBakFilter, true);
+    if (chosen.isEmpty()) return false;
+    const QString target = maintenance::withBakExtension(chosen);
+    db::BackupTarget checked;
+    QString why;
+    if (!db::checkBackupTarget(target, &checked, &why)) {
+        msg::info(parent, failure(QStringLiteral("数据另存失败！"), why));
+        return false;
+    }
+    if (checked.exists
+        && !msg::yesNoDefaultNo(parent, QStringLiteral("文件已存在：") + QDir::toNativeSeparators(target) + QStringLiteral("\n要覆盖它吗？")))
+        return false;
+    const auto out = maintenance::backup(c, target);
+    if (!out.ok) {
+        msg::info(parent, failure(QStringLiteral("数据另存失败！"), out.reason));
+        return false;
+    }
+    g_savedSinceGone = true;
+    msg::info(parent, QStringLiteral("数据已另存为：") + QDir::toNativeSeparators(target)
+                          + QStringLiteral("\n请退出本软件，把数据库文件放回原处，或用“数据恢复”恢复这个文件。"));
+    return true;
+}
+
+void watchDatabaseFile(Connection &c)
+{
+    c.onFileGone([&c](Connection::Gone when) {
+        if (when == Connection::Gone::Refused) {
+            g_savedSinceGone = false; // refused now: whatever was saved before, ask again
+            if (g_offerPending) return;
+            g_offerPending = true;
+            QTimer::singleShot(0, qApp, [&c] { offerAfterMessages(&c); });
+            return;
+        }
+        if (g_savedSinceGone) return;
+        if (msg::yesNo(nullptr, QStringLiteral("数据库文件已被删除、移走或替换：") + QDir::toNativeSeparators(c.path())
+                                    + QStringLiteral("\n关闭后打开的数据将会丢失。现在把它另存为一个文件吗？")))
+            saveOpenDatabase(nullptr, c);
+    });
+}
+
 // ---- backup ----
 
 TFbeifen1::TFbeifen1(QWidget *parent) : QDialog(parent)
@@ -134,21 +202,33 @@ void TFbeifen1::browse()
 
 void TFbeifen1::backup()
 {
-    const QString target = Edit1->text().trimmed();
-    if (target.isEmpty()) {
+    const QString typed = Edit1->text().trimmed();
+    if (typed.isEmpty()) {
         msg::info(this, QStringLiteral("数据库备份文件不可为空！"));
         browse();
         return;
     }
+    // A name without a folder goes into the backup folder, not wherever the program was started.
+    const QString target = QDir::isRelativePath(typed) ? QDir(backupFolder()).filePath(typed) : typed;
     Connection &c = DM1->ADOC1;
     if (refusedOnServer(this, c, QStringLiteral("备份数据库"), c.isServer())) return;
+    // Only a regular file or a new name in an existing folder (never a device or a folder).
+    db::BackupTarget checked;
+    QString why;
+    if (!db::checkBackupTarget(target, &checked, &why)) {
+        msg::info(this, failure(QStringLiteral("数据库备份失败！"), why));
+        accept(); // as after a copy that failed
+        return;
+    }
     // An older backup of that name is replaced only when the operator says so (the database file
     // itself is refused below, without asking).
-    if (QFileInfo::exists(target) && !maintenance::isDatabaseFile(c, target)
+    if (checked.exists && !maintenance::isDatabaseFile(c, target)
         && !msg::yesNoDefaultNo(this, QStringLiteral("备份文件已存在：") + QDir::toNativeSeparators(target)
                                           + QStringLiteral("\n要覆盖它吗？")))
         return;
-    c.close(); // every shared dataset closes with it; the copy reopens the file itself
+    // The shared datasets are closed as for every maintenance step; the connection stays open:
+    // the copy is taken from it, also when its file was deleted meanwhile.
+    for (Dataset *ds : DM1->datasets()) ds->close();
     ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在备份数据库……"));
     const auto out = maintenance::backup(c, target, [&] { return busy.keepGoing(); });
     if (out.ok) msg::info(this, QStringLiteral("数据库备份成功！"));

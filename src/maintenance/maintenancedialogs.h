@@ -12,6 +12,16 @@ class QToolButton;
 // A file chosen in a file dialog of the program (empty when cancelled).
 QString chooseFile(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save);
 
+class Connection;
+
+// The database file deleted, moved away or replaced while the program has it open: every
+// posting is refused from then on, and the data still open is offered to be saved to a file the
+// operator chooses (a backup taken from the open connection) — after a refusal once its message
+// is closed, and before the connection closes (quitting) unless it was saved since.
+void watchDatabaseFile(Connection &c);
+// Asks for a file and saves the open database there; true when it was saved.
+bool saveOpenDatabase(QWidget *parent, Connection &c);
+
 class TFbeifen1 : public QDialog {
     Q_OBJECT
 public:

@@ -306,6 +306,53 @@ private Q_SLOTS:
         QVERIFY2(a.opened, qPrintable(a.message));
     }
 
+    // Any path to the same file meets the same lock: a second copy started on a symbolic link
+    // to the file, on a linked folder or through ".." is refused (and so never takes up the
+    // first copy's unfinished sale); one lock file, beside the file itself.
+    void oneProgramPerFileWhateverThePath_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a link to the file") << "file link";
+        QTest::newRow("a link to the folder") << "folder link";
+        QTest::newRow("through another folder") << "dotdot";
+    }
+    void oneProgramPerFileWhateverThePath()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("数据"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        const QString path = folder + QStringLiteral("/QTXData1.mdb");
+        makeDatabase(path);
+        QString other;
+        if (how == u"file link") {
+            other = dir.filePath(QStringLiteral("链接.mdb"));
+            QVERIFY(QFile::link(path, other));
+        } else if (how == u"folder link") {
+            QVERIFY(QFile::link(folder, dir.filePath(QStringLiteral("链接"))));
+            other = dir.filePath(QStringLiteral("链接/QTXData1.mdb"));
+        } else {
+            other = folder + QStringLiteral("/sub/../QTXData1.mdb");
+        }
+        QCOMPARE(TDM1::lockPath(other), TDM1::lockPath(path));
+        {
+            std::unique_ptr<TDM1> first(app::openDataModule(path));
+            QVERIFY(first);
+            const Attempt second = startOn(other);
+            QVERIFY(!second.opened);
+            QVERIFY2(second.message.contains(QStringLiteral("另一个运行中的本软件")), qPrintable(second.message));
+        }
+        // And the other way round.
+        {
+            std::unique_ptr<TDM1> first(app::openDataModule(other));
+            QVERIFY(first);
+            QVERIFY(QFile::exists(path + QStringLiteral("-lock")));
+            if (how == u"file link") QVERIFY(!QFile::exists(other + QStringLiteral("-lock")));
+            QVERIFY(!startOn(path).opened);
+        }
+        QVERIFY(startOn(other).opened);
+    }
+
     // The installed program with its database file gone: a first start makes a new database
     // without a word; where backups or settings show earlier use, the loss is told, the newest
     // backup offered, and nothing made unless the operator chooses.

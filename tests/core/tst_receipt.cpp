@@ -119,6 +119,57 @@ private Q_SLOTS:
         QVERIFY(receipt::printerBytes(QByteArray(), {cut, drawer}).isEmpty());
     }
 
+    // Printer commands typed into a goods name, the member, the shop's header or footer are
+    // printed as text: the only command bytes reaching the printer are the program's own.
+    void commandsInTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("printed");
+        const QString drawer = QStringLiteral("可乐\x1bp0\x19\x19");       // ESC p 0: the drawer pulse
+        const QString cut = QStringLiteral("\x1dV\x01矿泉水");              // GS V 1: cut the paper
+        const QString pulse = QStringLiteral("口香糖\x10\x14\x01\x00\x05"); // DLE DC4: real-time drawer pulse
+        const QString reset = QStringLiteral("\x1b@\x1b!\x38大字");         // ESC @, ESC ! 56: the print mode
+        QTest::newRow("goods name, drawer") << "name" << drawer << QStringLiteral("可乐p0");
+        QTest::newRow("goods name, cut") << "name" << cut << QStringLiteral("V矿泉水");
+        QTest::newRow("goods name, real-time pulse") << "name" << pulse << QStringLiteral("口香糖");
+        QTest::newRow("goods name, C1 and a break") << "name" << QStringLiteral("A\u009bB\nC\u2028D") << QStringLiteral("AB C D");
+        QTest::newRow("member name") << "member" << reset << QStringLiteral("@!8大字");
+        QTest::newRow("member card") << "card" << drawer << QStringLiteral("可乐p0");
+        QTest::newRow("shop header") << "header" << cut << QStringLiteral("V矿泉水");
+        QTest::newRow("footer") << "footer" << pulse << QStringLiteral("口香糖");
+        QTest::newRow("slip number") << "number" << reset << QStringLiteral("@!8大字");
+    }
+    void commandsInTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, printed);
+        receipt::Data r = sample(true);
+        if (field == u"name") r.items[1].name = text;
+        if (field == u"member") r.memberName = text;
+        if (field == u"card") r.memberCard = text;
+        if (field == u"header") r.header = text;
+        if (field == u"footer") r.footer2 = text;
+        if (field == u"number") r.number = text;
+        const QByteArray body = receipt::bytes(r);
+        const QByteArray sent = receipt::printerBytes(body, {true, true});
+        // Initialise, Chinese characters, the drawer pulse; the text; the cut.
+        const QByteArray head("\x1b\x40\x1c\x26\x1b\x70\x00\x19\xfa", 9), tail("\x1d\x56\x01", 3);
+        QVERIFY(sent.startsWith(head));
+        QVERIFY(sent.endsWith(tail));
+        QCOMPARE(sent.mid(head.size(), sent.size() - head.size() - tail.size()), body);
+        // Between them no byte below a space but the line ends, and no DEL.
+        QByteArray text8 = body;
+        text8.replace("\r\n", "");
+        for (const char ch : std::as_const(text8)) QVERIFY2(quint8(ch) >= 0x20 && quint8(ch) != 0x7f, QByteArray::number(quint8(ch), 16));
+        QCOMPARE(body.count("\r\n"), receipt::lines(sample(true)).size());
+        QStringDecoder dec("GB18030");
+        QVERIFY2(QString(dec.decode(body)).contains(printed), qPrintable(QString(dec.decode(body))));
+        // A text without commands prints unchanged.
+        QCOMPARE(receipt::printable(QStringLiteral("可乐 500ml")), QStringLiteral("可乐 500ml"));
+    }
+
     void headerCentring_data()
     {
         QTest::addColumn<QString>("header");

@@ -4,6 +4,7 @@
 // restore there waiting for the other tills, clearing all or nothing, importing a file into the
 // list's table.
 #include "frame.h"
+#include "guard.h"
 #include "maintenance.h"
 #include "maintenancedialogs.h"
 #include "tdr1.h"
@@ -86,6 +87,97 @@ private Q_SLOTS:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(QFileInfo::exists(db.dir() + u'/' + target), message == u"数据库备份成功！");
         QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1); // the connection works again
+    }
+
+    // What is typed as the target: a name without a folder goes into the backup folder (not the
+    // folder the program was started from); a device is refused and left a device.
+    void backupTargetAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a name alone") << "QTX20100711.bak" << "数据库备份成功！";
+        QTest::newRow("a name under a folder of the backup folder") << "旧/QTX20100711.bak" << "数据库备份成功！";
+        QTest::newRow("a device") << "/dev/null" << "数据库备份失败！\n备份目标不是普通文件（设备或管道等），不能写入";
+    }
+    void backupTargetAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TempDb db;
+        seed::goods(db.conn(), QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        folders::setForTests(db.dir(), {});
+        const QString backups = db.dir() + QStringLiteral("/数据备份库");
+        QVERIFY(QDir().mkpath(backups + QStringLiteral("/旧")));
+        MessageRecorder rec;
+        {
+            TFbeifen1 d;
+            d.Edit1->setText(typed);
+            d.BitBtn1->click();
+        }
+        folders::setForTests({}, {});
+        QCOMPARE(rec.texts(), QStringList{message});
+        if (typed.startsWith(u'/')) {
+            QVERIFY(QFileInfo(typed).exists() && !QFileInfo(typed).isFile()); // still the device
+        } else {
+            QVERIFY(QFileInfo(backups + u'/' + typed).isFile());
+            QVERIFY(!QFileInfo::exists(QDir::current().filePath(typed)));
+        }
+        QCOMPARE(tableRows(db.conn(), QStringLiteral("sp")), 1);
+    }
+
+    // The data folder removed while the program runs: a posting is refused with its message,
+    // then the data still open is offered to be saved and saved where the operator chooses;
+    // declined, it is offered again at the next refusal and once more before the connection
+    // closes (quitting), not after it was saved.
+    void databaseFolderRemovedWhileRunning()
+    {
+        if (!serverForTests().isEmpty()) QSKIP("a server's database is no file");
+        QTemporaryDir outer;
+        const QString path = databaseInOwnFolder(outer.path());
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).absolutePath();
+        TDM1 dm;
+        QString why;
+        QVERIFY2(dm.openDatabase(path, &why, true), qPrintable(why));
+        TDM1 *const previous = DM1;
+        DM1 = &dm;
+        watchDatabaseFile(dm.ADOC1);
+        Connection &c = dm.ADOC1;
+        seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
+        QVERIFY(QDir(folder).removeRecursively());
+
+        const QString saved = outer.filePath(QStringLiteral("另存.bak"));
+        {
+            MessageRecorder rec; // the refusal taken as read, the offer answered Yes
+            ModalDriver drv("QFileDialog", [&](QWidget *w) { acceptFileDialog(w, saved); });
+            QVERIFY(!guarded([&] { seed::goods(c, QStringLiteral("6902"), QStringLiteral("雪碧"), QStringLiteral("瓶"), "3"); }));
+            QCOMPARE(rec.messages.size(), size_t(1)); // the offer waits for the refusal's message
+            QVERIFY(rec.lastText().startsWith(Connection::fileGoneText()));
+            QCOMPARE(rec.messages[0].kind, msg::Kind::Error);
+            QTRY_COMPARE(rec.messages.size(), size_t(3));
+            QVERIFY(drv.acted());
+            QCOMPARE(rec.messages[1].buttons, msg::Buttons::YesNo);
+            QVERIFY(rec.messages[1].text.contains(QDir::toNativeSeparators(path)));
+            QVERIFY2(rec.messages[2].text.startsWith(QStringLiteral("数据已另存为：") + QDir::toNativeSeparators(saved)),
+                     qPrintable(rec.messages[2].text));
+        }
+        {
+            Connection back;
+            QVERIFY2(back.open(saved, &why), qPrintable(why));
+            QCOMPARE(text(back, "SELECT txm FROM sp"), QStringLiteral("6901"));
+        }
+        {
+            MessageRecorder rec;
+            rec.answer(msg::Answer::Ok);
+            rec.answer(msg::Answer::No); // the offer declined this time
+            QVERIFY(!guarded([&] { c.exec(QStringLiteral("DELETE FROM sp")); }));
+            QTRY_COMPARE(rec.messages.size(), size_t(2));
+            rec.answer(msg::Answer::No);
+            c.close(); // quitting: asked once more, the last moment
+            QCOMPARE(rec.messages.size(), size_t(3));
+            QVERIFY(rec.lastText().contains(QStringLiteral("关闭后打开的数据将会丢失")));
+        }
+        DM1 = previous;
     }
 
     // A file already at the target: asked first, No being the default; the database file itself

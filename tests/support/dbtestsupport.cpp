@@ -23,6 +23,13 @@ QString templatePath()
 
 QString serverForTests() { return qEnvironmentVariable("CS_TEST_DATABASE"); }
 
+QString databaseInOwnFolder(const QString &parent)
+{
+    const QString folder = QDir(parent).filePath(QStringLiteral("数据"));
+    const QString path = folder + QStringLiteral("/QTXData1.mdb");
+    return QDir().mkpath(folder) && createDatabase(path) ? path : QString();
+}
+
 namespace {
 // On a server: the name of this program's template database, made once with the production
 // schema and dropped when the program ends; every TempDb is a new database copied from it.

@@ -30,6 +30,10 @@ private:
     std::unique_ptr<TDM1> m_dm;
 };
 
+// A new database file "QTXData1.mdb" in a folder of its own ("数据") under `parent`, for tests that
+// remove, move or replace the file or its folder; its path, empty when it could not be made.
+QString databaseInOwnFolder(const QString &parent);
+
 // Runs statements on a database file with the standard sqlite3 shell, as any tool writes it;
 // false with the shell's complaint; what it printed in *output.
 bool sqliteShell(const QString &path, const QString &sql, QString *error = nullptr, QString *output = nullptr);

@@ -17,22 +17,24 @@ std::vector<Layout> makeLayouts()
         {QStringLiteral("ghs"),
          {f(u"名称", "mc"), f(u"联系人", "lxr"), f(u"联系方式", "lxdh"), f(u"传真号码", "lxcz"), f(u"联系地址", "lxdz"),
           f(u"邮政编码", "yb"), f(u"开户银行", "yhmc"), f(u"银行帐号", "yhzh"), f(u"备注", "bz")},
-         {QStringLiteral("名称")}},
+         {QStringLiteral("名称")}, {}, {}, {}},
         {QStringLiteral("kh"),
          {f(u"会员卡号", "bm"), f(u"会员姓名", "mc"), f(u"性别", "xb"), f(u"会员等级", "dj"), f(u"会员折扣", "zk"),
           f(u"总积分", "zjf"), f(u"总消费", "zxf"), f(u"证件编码", "zj"), f(u"邮政编码", "yb"), f(u"出生日期", "csrq"),
           f(u"联系方式", "lxdh"), f(u"联系地址", "lxdz"), f(u"备注", "bz"), f(u"开卡日期", "kkrq"), f(u"可用标记", "ztbj")},
-         {QStringLiteral("会员卡号"), QStringLiteral("会员姓名")}},
+         {QStringLiteral("会员卡号"), QStringLiteral("会员姓名")}, {}, {}, {}},
         {QStringLiteral("sp"),
          {f(u"条码", "txm"), f(u"类别", "lb"), f(u"品名规格型号", "ppgg"), f(u"单位", "dw"), f(u"采购单价", "jj"),
           f(u"销售单价", "xj"), f(u"库存数量", "kcsl"), f(u"库存单价", "kcjg"), f(u"库存金额", "kcje"),
           f(u"数量提成", "slt"), f(u"金额提成", "jet"), f(u"积分基数", "jfjs"), f(u"商品描述", "ms"), f(u"备注", "bz"),
           f(u"打折标记", "ztbj")},
-         {QStringLiteral("条码"), QStringLiteral("品名规格型号"), QStringLiteral("单位")}},
+         {QStringLiteral("条码"), QStringLiteral("品名规格型号"), QStringLiteral("单位")},
+         QStringLiteral("库存数量"), QStringLiteral("库存单价"), QStringLiteral("库存金额")},
         {QStringLiteral("zp"),
          {f(u"条码", "txm"), f(u"品名规格型号", "ppgg"), f(u"单位", "dw"), f(u"库存数量", "sl"), f(u"库存单价", "jg"),
           f(u"库存金额", "je"), f(u"所需积分", "jfjs")},
-         {QStringLiteral("条码"), QStringLiteral("品名规格型号"), QStringLiteral("单位")}},
+         {QStringLiteral("条码"), QStringLiteral("品名规格型号"), QStringLiteral("单位")},
+         QStringLiteral("库存数量"), QStringLiteral("库存单价"), QStringLiteral("库存金额")},
     };
 }
 
@@ -98,6 +100,13 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
         columns << f.column;
         marks << QStringLiteral("?");
     }
+    // The fields of the stock value rule, by their place in the layout.
+    auto fieldIndex = [&](const QString &heading) {
+        for (size_t i = 0; i < l->fields.size(); ++i)
+            if (l->fields[i].heading == heading) return int(i);
+        return -1;
+    };
+    const int quantityAt = fieldIndex(l->quantity), costAt = fieldIndex(l->cost), valueAt = fieldIndex(l->value);
     std::vector<int> keyAt;
     QStringList keyColumns;
     for (const QString &h : l->key) {
@@ -156,6 +165,11 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                     if (!d) {
                         return {false, 0, 0, QStringLiteral("第%1行“%2”不是数字：%3").arg(row.line).arg(l->fields[i].heading, text)}; // the transaction takes back every row written so far
                     }
+                    // As the dialogs' number boxes take them: no minus sign, no more than may be typed.
+                    if (*d < Decimal())
+                        return {false, 0, 0, QStringLiteral("第%1行“%2”不可为负数：%3").arg(row.line).arg(l->fields[i].heading, text)};
+                    if (!Decimal::withinEntry(*d))
+                        return {false, 0, 0, QStringLiteral("第%1行“%2”数值超出范围：%3").arg(row.line).arg(l->fields[i].heading, text)};
                     values[i].value = QVariant::fromValue(*d);
                     break;
                 }
@@ -173,6 +187,20 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                 }
                 case schema::Kind::Text: values[i].value = text; break;
                 }
+            }
+            if (valueAt >= 0) {
+                // The stock value as the dialog computes it: a value given must be that one.
+                const Decimal quantity = values[size_t(quantityAt)].value.value<Decimal>();
+                const Decimal cost = values[size_t(costAt)].value.value<Decimal>();
+                const auto product = Decimal::checkedMul(quantity, cost);
+                if (!product)
+                    return {false, 0, 0, QStringLiteral("第%1行“%2”乘以“%3”数值超出范围").arg(row.line).arg(l->quantity, l->cost)};
+                const Decimal value = product->rounded(2);
+                if (!cell(at[size_t(valueAt)]).text.trimmed().isEmpty() && values[size_t(valueAt)].value.value<Decimal>() != value)
+                    return {false, 0, 0, QStringLiteral("第%1行“%2”应为“%3”×“%4”：%5")
+                                             .arg(row.line)
+                                             .arg(l->value, l->quantity, l->cost, value.toPlain())};
+                values[size_t(valueAt)].value = QVariant::fromValue(value);
             }
             insert.run(values);
             known.insert(joined);

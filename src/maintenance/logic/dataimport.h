@@ -1,7 +1,10 @@
 #pragma once
 // Filling a master table from a spreadsheet: suppliers "ghs", members "kh", goods "sp" and
 // gifts "zp". All rows of a file or none; rows whose key is already in the table, or already
-// earlier in the same file, or has an empty part, are skipped.
+// earlier in the same file, or has an empty part, are skipped. A row to be written passes the
+// checks of the table's dialog: numbers are numbers, not negative and within what may be typed
+// (Decimal::maxEntry()), and a stock value is the quantity times the unit cost (computed when
+// the cell is empty); otherwise the whole sheet is refused, the row and heading named.
 #include "connection.h"
 #include "sheet.h"
 #include <QString>
@@ -19,6 +22,9 @@ struct Layout {
     QString code;             // the table
     std::vector<Field> fields; // in the order of the template
     QStringList key;          // the headings whose texts, joined, identify a row
+    // The stock value rule of goods and gifts: the value is the quantity times the unit cost
+    // (to the cent), as their dialogs compute it. Empty headings: no such rule.
+    QString quantity, cost, value;
 };
 
 // The layout of a table, or nullptr for a code without import.

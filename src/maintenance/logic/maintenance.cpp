@@ -1,4 +1,5 @@
 #include "maintenance.h"
+#include "files.h"
 #include "maintenance_db.h"
 #include "schema.h"
 #include <QDateTime>
@@ -43,7 +44,7 @@ namespace {
 // restored, or the copy an earlier restore kept).
 QString safetyName(const QString &folder)
 {
-    QDir().mkpath(folder);
+    files::makeFolder(folder);
     const QString stem = QDir(folder).filePath(QStringLiteral("QTX")
                                                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
                                                + QStringLiteral("恢复前"));
@@ -140,18 +141,19 @@ bool renameOver(const QString &from, const QString &to)
 
 Outcome serverBackup(Connection &c, const QString &dest, const KeepGoing &keepGoing)
 {
-    const QFileInfo target(dest);
-    if (target.fileName().isEmpty() || !QFileInfo(target.absolutePath()).isDir())
-        return Outcome::failed(QStringLiteral("文件夹不存在"));
-    if (target.isDir()) return Outcome::failed(QStringLiteral("目标是一个文件夹"));
-    // Written beside the target and read back before it replaces a backup of that name.
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
+    db::BackupTarget target;
+    QString why;
+    if (!db::checkBackupTarget(dest, &target, &why)) return Outcome::failed(why);
+    // Written beside the target and read back before it replaces a backup of that name; made
+    // first with the mode of the backup it replaces (the dump program writes into it).
+    const QString part = target.path + QStringLiteral(".part");
     QFile::remove(part);
+    if (!files::createFile(part, target.mode, &why)) return Outcome::failed(why);
     const Run r = runServerProgram(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part},
                                    c.path(), keepGoing);
     Marks m;
     Outcome checked = r.ok ? readMarks(part, c.path(), &m, keepGoing) : Outcome::failed(r.why);
-    if (checked.ok && !renameOver(part, target.absoluteFilePath())) checked = Outcome::failed(QStringLiteral("无法写入备份文件"));
+    if (checked.ok && !renameOver(part, target.path)) checked = Outcome::failed(QStringLiteral("无法写入备份文件"));
     if (!checked.ok) QFile::remove(part);
     return checked;
 }

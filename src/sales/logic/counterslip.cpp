@@ -259,6 +259,9 @@ CounterSlip::Entry CounterSlip::addLine()
 {
     if (!hasGoods() || !linesOpen()) return Entry::Nothing;
     if (!Decimal::withinEntry(m_goods.yjg) || !Decimal::withinEntry(m_goods.cbjg)) return Entry::OutOfRange;
+    // A sale price or points base below zero (as no goods dialog lets through) would pay the
+    // customer and take points off the member: refused as beyond what may be typed.
+    if (m_goods.yjg.isNegative() || m_goods.jfjs.isNegative() || !Decimal::withinEntry(m_goods.jfjs)) return Entry::OutOfRange;
     saleline::Line l;
     try {
         l = saleline::newLine(m_goods.yjg, m_member.zk, m_goods.zkbj, m_goods.jfjs, m_goods.cbjg, m_member.dj);
@@ -298,7 +301,7 @@ CounterSlip::Entry CounterSlip::addLine()
 CounterSlip::Entry CounterSlip::changeCurrentLine(Decimal sl, Decimal jg)
 {
     if (!linesOpen() || m_lines->recNo() < 0) return Entry::Nothing;
-    if (!Decimal::withinEntry(sl) || !Decimal::withinEntry(jg)) return Entry::OutOfRange;
+    if (!Decimal::withinEntry(sl) || !Decimal::withinEntry(jg) || jg.isNegative()) return Entry::OutOfRange;
     saleline::Line l = currentSaleLine();
     try {
         saleline::change(l, sl, jg, m_member.dj);

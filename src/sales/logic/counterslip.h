@@ -100,7 +100,8 @@ public:
     std::vector<LineView> lines() const;
     // A line of quantity 1 for the goods being entered, priced for the member; the goods are
     // emptied afterwards. Nothing when no goods are entered; refused (nothing written) when the
-    // goods' prices are out of range or the totals would not fit.
+    // goods' prices or points base are out of range (below zero among them) or the totals would
+    // not fit.
     Entry addLine();
     // The current line with a quantity and price typed by the operator (rounded to two
     // decimals). A saved line of a held slip is kept aside first, so that leaving the slip

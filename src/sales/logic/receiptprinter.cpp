@@ -1,5 +1,7 @@
 #include "receiptprinter.h"
+#include "files.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <netdb.h>
@@ -20,6 +22,9 @@ bool fail(QString *error, const QString &why)
 
 bool sendToFile(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // A receipt kept in a file (no printer device at that path) holds member names: made for
+    // the owner alone. A device or an existing file is written as it is.
+    if (!QFileInfo::exists(path)) files::createFile(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return fail(error, f.fileName() + QStringLiteral("：") + f.errorString());
     if (f.write(bytes) != bytes.size() || !f.flush()) return fail(error, f.fileName() + QStringLiteral("：") + f.errorString());

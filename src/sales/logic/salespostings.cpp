@@ -43,7 +43,7 @@ struct Row {
 };
 QString readLines(Connection &c, const QString &dh, std::vector<Row> &rows, Totals &t)
 {
-    Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli, bcjf FROM xsglc "
+    Statement st = c.prepare(QStringLiteral("SELECT txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli, bcjf, yjg, jfjs FROM xsglc "
                                             "WHERE dh=? AND bj<>'ds' ORDER BY id"),
                              {{{}, dh}});
     while (st.step()) {
@@ -51,6 +51,9 @@ QString readLines(Connection &c, const QString &dh, std::vector<Row> &rows, Tota
                     st.dec(6),  st.dec(7),  st.dec(8),  st.dec(9)};
         if (!Decimal::withinEntry(l.sl) || !Decimal::withinEntry(l.jg) || !Decimal::withinEntry(l.cbjg))
             return lineOutOfRange();
+        // A price or points base no dialog lets through (a goods row written by an import or a
+        // tool): a return is a negative quantity, never a negative price or points.
+        if (l.jg.isNegative() || st.dec(10).isNegative() || st.dec(11).isNegative()) return lineNegative();
         const auto sl = Decimal::checkedAdd(t.hjsl, l.sl), je = Decimal::checkedAdd(t.hjje, l.je),
                    jf = Decimal::checkedAdd(t.bcjf, l.bcjf);
         if (!sl || !je || !jf) return totalOutOfRange();
@@ -96,6 +99,7 @@ QString inOtherHand() { return QStringLiteral("该单据正在另一收银台处
 QString noLongerHeld() { return QStringLiteral("该单据已经结帐或删除，不可再保存！"); }
 QString linesChanged() { return QStringLiteral("单据明细已被改变，本单未结帐，请核对明细后重新结帐！"); }
 QString lineOutOfRange() { return QStringLiteral("明细的数量或单价超出范围，单据未保存！"); }
+QString lineNegative() { return QStringLiteral("明细的单价或积分基数为负数，单据未保存！"); }
 QString totalOutOfRange() { return QStringLiteral("合计金额超出范围，单据未保存！"); }
 QString paymentOutOfRange() { return QStringLiteral("顾客支付超出范围！"); }
 QString unaudited() { return auditmark::unaudited(); }

@@ -38,6 +38,7 @@ QString inOtherHand();       // another till has the slip in hand
 QString noLongerHeld();      // the held slip was checked out or deleted meanwhile
 QString linesChanged();      // the slip's lines in the database are not those the counter shows
 QString lineOutOfRange();    // a line's quantity or price beyond what may be typed
+QString lineNegative();      // a line's price or points base below zero (a return has a negative quantity)
 QString totalOutOfRange();   // a total (or a stock or member figure it moves) that does not fit
 QString paymentOutOfRange(); // a payment below zero or beyond what may be typed
 

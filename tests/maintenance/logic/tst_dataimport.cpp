@@ -1,6 +1,7 @@
 // Importing master rows from spreadsheets: every table from .xls, .xlsx and .csv; all rows or
 // none; a value that does not fit names its row and heading; keys already in the table or earlier
-// in the file, and keys with an empty part, are skipped.
+// in the file, and keys with an empty part, are skipped; what no dialog accepts (a negative
+// number, one beyond the range, a stock value that is not quantity times cost) refuses the sheet.
 #include "dataimport.h"
 #include "dbtestsupport.h"
 #include <QFile>
@@ -92,6 +93,35 @@ void TestDataImport::badValueWritesNothing_data()
     QTest::newRow("card date not a date")
         << "kh" << kMemberHeadings + "0001,王五,男,金卡,0.8,0,0,,,,,,,2010-07-11,可用\n0002,赵六,女,金卡,1,0,0,,,,,,,2010-13-01,可用\n"
         << "第3行“开卡日期”不是日期：2010-13-01";
+    // What no dialog accepts: a negative number, one beyond what may be typed, a stock value
+    // that is not the quantity times the unit cost; the sheet is refused at the first such cell.
+    const QByteArray good = "6901,饮料,可乐,瓶,2,3,10,2,20,0,0,1,,,打折\n";
+    QTest::newRow("negative sale price")
+        << "sp" << kGoodsHeadings + good + "6902,饮料,雪碧,瓶,2,-5,0,0,0,0,0,1,,,打折\n" << "第3行“销售单价”不可为负数：-5";
+    QTest::newRow("sale price beyond the range")
+        << "sp" << kGoodsHeadings + good + "6902,饮料,雪碧,瓶,2,99999999999,0,0,0,0,0,1,,,打折\n" << "第3行“销售单价”数值超出范围：99999999999";
+    QTest::newRow("sale price at the limit of the numbers")
+        << "sp" << kGoodsHeadings + "6902,饮料,雪碧,瓶,2,922337203685477,0,0,0,0,0,1,,,打折\n" << "第2行“销售单价”数值超出范围：922337203685477";
+    QTest::newRow("negative points base")
+        << "sp" << kGoodsHeadings + good + "6902,饮料,雪碧,瓶,2,3,0,0,0,0,0,-100,,,打折\n" << "第3行“积分基数”不可为负数：-100";
+    QTest::newRow("negative stock")
+        << "sp" << kGoodsHeadings + "6902,饮料,雪碧,瓶,2,3,-1,2,-2,0,0,1,,,打折\n" << "第2行“库存数量”不可为负数：-1";
+    QTest::newRow("stock value not quantity times cost")
+        << "sp" << kGoodsHeadings + good + "6902,饮料,雪碧,瓶,2,3,10,2,25,0,0,1,,,打折\n" << "第3行“库存金额”应为“库存数量”×“库存单价”：20";
+    QTest::newRow("stock value of a product too large")
+        << "sp" << kGoodsHeadings + "6902,饮料,雪碧,瓶,2,3,99999999,99999999,,0,0,1,,,打折\n" << "第2行“库存数量”乘以“库存单价”数值超出范围";
+    QTest::newRow("negative commission")
+        << "sp" << kGoodsHeadings + "6902,饮料,雪碧,瓶,2,3,0,0,0,-0.5,0,1,,,打折\n" << "第2行“数量提成”不可为负数：-0.5";
+    QTest::newRow("member with negative points")
+        << "kh" << kMemberHeadings + "0001,王五,男,金卡,0.8,-10,0,,,,,,,2010-07-11,可用\n" << "第2行“总积分”不可为负数：-10";
+    QTest::newRow("member spending beyond the range")
+        << "kh" << kMemberHeadings + "0001,王五,男,金卡,0.8,0,100000000,,,,,,,2010-07-11,可用\n" << "第2行“总消费”数值超出范围：100000000";
+    QTest::newRow("gift value not quantity times cost")
+        << "zp" << QByteArray("条码,品名规格型号,单位,库存数量,库存单价,库存金额,所需积分\n8801,水杯,个,5,10,49,200\n")
+        << "第2行“库存金额”应为“库存数量”×“库存单价”：50";
+    QTest::newRow("gift with negative points")
+        << "zp" << QByteArray("条码,品名规格型号,单位,库存数量,库存单价,库存金额,所需积分\n8801,水杯,个,5,10,50,-200\n")
+        << "第2行“所需积分”不可为负数：-200";
     QTest::newRow("missing heading") << "zp" << QByteArray("条码,品名规格型号,单位,库存数量\n8801,水杯,个,1\n")
                                      << "源文件缺少列“库存单价”";
     QTest::newRow("no sheet named Sheet1") << "sp" << QByteArray() << "找不到工作表Sheet1";
@@ -133,6 +163,8 @@ void TestDataImport::skipRules_data()
     QTest::newRow("member card and name joined equal an existing one")
         << "kh" << "INSERT INTO kh (bm, mc) VALUES ('0001', '王五')"
         << kMemberHeadings + "00,01王五,男,金卡,1,0,0,,,,,,,,可用\n0002,王五,男,金卡,1,0,0,,,,,,,,可用\n" << 1 << 1;
+    QTest::newRow("stock value left empty: quantity times cost")
+        << "sp" << "" << kGoodsHeadings + "6901,饮料,可乐,瓶,2,3,10,2.5,,0,0,1,,,打折\n" << 1 << 0;
     QTest::newRow("blank rows are no rows") << "ghs" << "" << QByteArray("名称,联系人,联系方式,传真号码,联系地址,邮政编码,开户银行,银行帐号,备注\n甲厂,,,,,,,,\n,,,,,,,,\n\n")
                                             << 1 << 0;
 }
@@ -153,6 +185,8 @@ void TestDataImport::skipRules()
     QCOMPARE(r.added, added);
     QCOMPARE(r.skipped, skipped);
     QCOMPARE(tableRows(c, code), before + added);
+    if (QTest::currentDataTag() == QByteArray("stock value left empty: quantity times cost"))
+        QCOMPARE(decText(c, "SELECT kcje FROM sp WHERE txm='6901'"), QStringLiteral("25"));
 }
 
 QTEST_GUILESS_MAIN(TestDataImport)

@@ -6,6 +6,9 @@
 // the same through the server's dump and restore programs; a cancelled restore there changes
 // nothing, and no restore runs while another till is connected.
 #include "dbtestsupport.h"
+#include "dm1.h"
+#include "files.h"
+#include "folders.h"
 #include "maintenance.h"
 #include "maintenance_db.h"
 #include "schema.h"
@@ -17,6 +20,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using maintenance::Group;
@@ -64,6 +69,10 @@ private Q_SLOTS:
     void backupToMissingFolderFails();
     void backupNeverWritesOverTheDatabase_data();
     void backupNeverWritesOverTheDatabase();
+    void backupTargets_data();
+    void backupTargets();
+    void filesForTheOwnerAlone_data();
+    void filesForTheOwnerAlone();
     void restoreRefuses_data();
     void restoreRefuses();
     void restoreReplacesEverythingAndKeepsACopy();
@@ -178,6 +187,160 @@ void TestMaintenance::backupNeverWritesOverTheDatabase()
     QVERIFY(db::isSoundDatabase(db.path()));
     QCOMPARE(rowsIn(db.path(), QStringLiteral("sp")), 3200);
     QVERIFY(filesIn(db.dir()).filter(QStringLiteral(".part")).isEmpty());
+}
+
+void TestMaintenance::backupTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("refusal"); // empty: written
+    QTest::newRow("a device") << "/dev/null" << "备份目标不是普通文件（设备或管道等），不能写入";
+    QTest::newRow("a pipe") << "fifo" << "备份目标不是普通文件（设备或管道等），不能写入";
+    QTest::newRow("a folder") << "folder" << "目标是一个文件夹";
+    QTest::newRow("a link to a device") << "link to /dev/null" << "备份目标不是普通文件（设备或管道等），不能写入";
+    QTest::newRow("a link to nothing") << "dangling link" << "备份目标是一个无效的链接";
+    QTest::newRow("a missing folder") << "missing/QTX.bak" << "文件夹不存在";
+    QTest::newRow("a new name") << "new.bak" << "";
+    QTest::newRow("an older backup") << "old.bak" << "";
+    QTest::newRow("a link to an older backup") << "link to old.bak" << "";
+}
+
+// A backup replaces only a regular file (the one a link names) or makes a new one in an
+// existing folder; a device, a pipe or a folder is left as it was, also for a program run by
+// the administrator.
+void TestMaintenance::backupTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, refusal);
+    TempDb db;
+    Connection &c = db.conn();
+    goodsRows(c, 5);
+    const QDir dir(db.dir());
+    const QString old = dir.filePath(QStringLiteral("old.bak"));
+    QFile stale(old);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("old");
+    stale.close();
+    QString dest = target.startsWith(u'/') ? target : dir.filePath(target);
+    if (target == u"fifo") QCOMPARE(::mkfifo(QFile::encodeName(dest).constData(), 0600), 0);
+    if (target == u"folder") QVERIFY(dir.mkdir(target));
+    if (target.startsWith(u"link to ") || target == u"dangling link") {
+        dest = dir.filePath(QStringLiteral("link.bak"));
+        const QString to = target == u"dangling link" ? dir.filePath(QStringLiteral("nothing")) : target.mid(8);
+        QVERIFY(QFile::link(to.startsWith(u'/') ? to : dir.filePath(to), dest));
+    }
+    struct stat before {};
+    const bool device = target.contains(QLatin1String("/dev/null"));
+    if (device) QCOMPARE(::stat("/dev/null", &before), 0);
+    const auto out = maintenance::backup(c, dest);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!out.ok);
+        QCOMPARE(out.reason, refusal);
+        QCOMPARE(QFileInfo(old).size(), 3);
+    } else {
+        QVERIFY2(out.ok, qPrintable(out.reason));
+        const QString written = target == u"link to old.bak" ? old : dest;
+        if (c.isServer()) {
+            QCOMPARE(maintenance::backupKind(written), maintenance::BackupKind::Server);
+        } else {
+            QVERIFY(db::isSoundDatabase(written));
+            QCOMPARE(rowsIn(written, QStringLiteral("sp")), 5);
+        }
+        if (target.startsWith(u"link")) QVERIFY(QFileInfo(dest).isSymLink()); // the link stays a link
+    }
+    if (device) {
+        struct stat after {};
+        QCOMPARE(::stat("/dev/null", &after), 0);
+        QVERIFY(S_ISCHR(after.st_mode));
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+    QVERIFY(filesIn(db.dir()).filter(QStringLiteral(".part")).isEmpty());
+}
+
+void TestMaintenance::filesForTheOwnerAlone_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 077") << 077;
+    QTest::newRow("umask 002") << 002;
+}
+
+// What the program makes is its owner's alone whatever the umask: the database with its log and
+// shared memory, the lock, backups, the copy a restore keeps, the folders of an installed
+// program. A file put in the place of another (a backup written again, a restored or compacted
+// database) keeps the mode its owner gave the file it replaces.
+void TestMaintenance::filesForTheOwnerAlone()
+{
+    QFETCH(int, mask);
+    if (!serverForTests().isEmpty()) QSKIP("the files of the file engine");
+    const mode_t previous = ::umask(mode_t(mask));
+    struct Restore {
+        mode_t m;
+        ~Restore()
+        {
+            ::umask(m);
+            folders::setForTests({}, {});
+        }
+    } restoreMask{previous};
+    auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QTemporaryDir tmp;
+    // An installed program's first start: the data folder, its backup and template folders, the
+    // database and the templates copied.
+    const QString data = tmp.filePath(QStringLiteral("home/data")), share = tmp.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(share + QStringLiteral("/数据导入模版")));
+    QFile tpl(share + QStringLiteral("/数据导入模版/商品资料.xls"));
+    QVERIFY(tpl.open(QIODevice::WriteOnly));
+    tpl.write("template");
+    tpl.close();
+    QFile::setPermissions(tpl.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    folders::setForTests(data, share);
+    QString why;
+    QVERIFY2(TDM1::prepareDataFolder(&why), qPrintable(why));
+    const QString path = TDM1::databasePath();
+    for (const QString &folder : QStringList{tmp.filePath(QStringLiteral("home")), data, data + QStringLiteral("/数据备份库"),
+                                             data + QStringLiteral("/数据导入模版")})
+        QCOMPARE(mode(folder), 0700);
+    QCOMPARE(mode(data + QStringLiteral("/数据导入模版/商品资料.xls")), 0600);
+    QCOMPARE(mode(path), 0600);
+
+    {
+        TDM1 dm;
+        QVERIFY2(dm.openDatabase(path, &why, true), qPrintable(why));
+        Connection &c = dm.ADOC1;
+        goodsRows(c, 20);
+        QCOMPARE(mode(TDM1::lockPath(path)), 0600);
+        QCOMPARE(mode(path + QStringLiteral("-wal")), 0600);
+        QCOMPARE(mode(path + QStringLiteral("-shm")), 0600);
+
+        // A new backup, and one written again over a backup its owner shares with a group.
+        const QString backups = data + QStringLiteral("/数据备份库/");
+        QVERIFY(maintenance::backup(c, backups + QStringLiteral("new.bak")).ok);
+        QCOMPARE(mode(backups + QStringLiteral("new.bak")), 0600);
+        QVERIFY(maintenance::backup(c, backups + QStringLiteral("shared.bak")).ok);
+        QVERIFY(files::setMode(backups + QStringLiteral("shared.bak"), 0640));
+        QVERIFY(maintenance::backup(c, backups + QStringLiteral("shared.bak")).ok);
+        QCOMPARE(mode(backups + QStringLiteral("shared.bak")), 0640);
+
+        // The owner chose 0640 for the database: a restore and a compaction keep it; the copy the
+        // restore keeps is the owner's alone.
+        QVERIFY(files::setMode(path, 0640));
+        QString safety;
+        const auto restored = maintenance::restore(c, backups + QStringLiteral("new.bak"), data + QStringLiteral("/恢复"), &safety);
+        QVERIFY2(restored.ok, qPrintable(restored.reason));
+        QCOMPARE(mode(path), 0640);
+        QCOMPARE(mode(safety), 0600);
+        QCOMPARE(mode(data + QStringLiteral("/恢复")), 0700);
+        const auto compacted = maintenance::compact(c);
+        QVERIFY2(compacted.ok, qPrintable(compacted.reason));
+        QCOMPARE(mode(path), 0640);
+        QCOMPARE(tableRows(c, QStringLiteral("sp")), 20);
+    }
+    // A database made by hand (the build's tool, a test) is its owner's too.
+    const QString made = tmp.filePath(QStringLiteral("made.mdb"));
+    QVERIFY(createDatabase(made));
+    QCOMPARE(mode(made), 0600);
 }
 
 void TestMaintenance::restoreRefuses_data()

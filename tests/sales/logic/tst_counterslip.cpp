@@ -190,6 +190,8 @@ private Q_SLOTS:
         QTest::newRow("scanned barcode as quantity") << "6901234567890" << "7.99" << true;
         QTest::newRow("price past the range") << "1" << "100000000" << true;
         QTest::newRow("negative quantity past the range") << "-100000000" << "1" << true;
+        QTest::newRow("negative price") << "1" << "-1" << true;
+        QTest::newRow("a return at its price") << "-1" << "7.99" << false;
         QTest::newRow("large but within") << "9999" << "99999999.99" << false;
     }
     void lineChangeOutOfRange()
@@ -210,15 +212,28 @@ private Q_SLOTS:
         QCOMPARE(plain(t.slip.totalAmount()), QStringLiteral("9.99"));
     }
 
-    // Goods whose stored price is beyond the range give no line.
+    // Goods whose stored price or points base is beyond the range, or below zero (as no goods
+    // dialog lets through), give no line: nothing is paid out or taken off the member.
+    void goodsPricedPastTheRange_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("price past the range") << "xj" << "922337203685";
+        QTest::newRow("negative price") << "xj" << "-5";
+        QTest::newRow("negative points base") << "jfjs" << "-100";
+        QTest::newRow("points base past the range") << "jfjs" << "922337203685";
+    }
     void goodsPricedPastTheRange()
     {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
         Till t;
-        t.db.conn().exec(QStringLiteral("UPDATE sp SET xj=? WHERE txm='6901'"), params(*Decimal::parse(QStringLiteral("922337203685"))));
+        t.db.conn().exec(QStringLiteral("UPDATE sp SET %1=? WHERE txm='6901'").arg(column), params(*Decimal::parse(value)));
         t.slip.setBarcode(QStringLiteral("6901"));
         QVERIFY(t.slip.hasGoods());
         QCOMPARE(t.slip.addLine(), CounterSlip::Entry::OutOfRange);
         QCOMPARE(tableRows(t.db.conn(), QStringLiteral("xsglc")), 0);
+        QCOMPARE(t.slip.slipPoints(), Decimal());
     }
 
     // The slip list and the browse window re-query and close the shared line dataset: the

@@ -2,7 +2,10 @@
 // settings kept with the shop information, and bytes arriving whole at a network printer.
 #include "dbtestsupport.h"
 #include "receiptprinter.h"
+#include "files.h"
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -76,6 +79,25 @@ private Q_SLOTS:
             l.worker.join();
             QCOMPARE(l.received, bytes);
         }
+    }
+
+    // A receipt written to a file that is not there yet makes it for the owner alone; a file
+    // there already keeps its mode.
+    void receiptFileForTheOwnerAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("receipt.bin"));
+        const mode_t previous = ::umask(022);
+        QString error;
+        QVERIFY2(receiptprinter::send(path, QByteArray("\x1b@text"), &error), qPrintable(error));
+        ::umask(previous);
+        QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QVERIFY(files::setMode(path, 0644));
+        QVERIFY2(receiptprinter::send(path, QByteArray("again"), &error), qPrintable(error));
+        QCOMPARE(files::modeOf(path), 0644);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("again"));
     }
 
     void unreachablePrinterSaysSo()

@@ -148,6 +148,11 @@ private Q_SLOTS:
                                                  << sales::totalOutOfRange() << false;
         QTest::newRow("spending that does not fit") << "UPDATE kh SET zxf=? WHERE bm='0001'" << "922337203685477" << "10"
                                                     << sales::totalOutOfRange() << false;
+        // Lines from goods an import or a tool let in with what no dialog accepts: a return is a
+        // negative quantity, never a negative price or points base.
+        QTest::newRow("negative price") << "UPDATE xsglc SET jg=? WHERE txm='7001'" << "-5" << "10" << sales::lineNegative() << true;
+        QTest::newRow("negative list price") << "UPDATE xsglc SET yjg=? WHERE txm='7001'" << "-5" << "10" << sales::lineNegative() << true;
+        QTest::newRow("negative points base") << "UPDATE xsglc SET jfjs=? WHERE txm='6902'" << "-100" << "10" << sales::lineNegative() << true;
         QTest::newRow("negative payment") << "" << "" << "-1" << sales::paymentOutOfRange() << false;
         QTest::newRow("payment past the range") << "" << "" << "100000000" << sales::paymentOutOfRange() << false;
     }
