@@ -9,10 +9,29 @@ QString Filter::param(const QVariant &value)
     return name;
 }
 
+namespace {
+// Typed text matched as it stands: the signs LIKE reads as wildcards, and the escape character
+// itself, preceded by the escape character.
+QString containing(const QString &text)
+{
+    QString out(u'%');
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
+        out += c;
+    }
+    return out + u'%';
+}
+const QString kEscape = QStringLiteral(" escape '\\'");
+}
+
+QString Filter::contains(const QString &field, const QString &text)
+{
+    return field + QStringLiteral(" like ") + param(containing(text)) + kEscape;
+}
+
 void Filter::like(const QString &field, const QString &text)
 {
-    const QString p = param(QString(u'%' + text + u'%'));
-    m_lines << prefix() + field + QStringLiteral(" like ") + p;
+    m_lines << prefix() + contains(field, text.trimmed());
 }
 
 void Filter::pattern(const QString &field, const QString &likePattern)
@@ -41,14 +60,14 @@ void Filter::raw(const QString &condition) { m_lines << prefix() + condition; }
 
 void Filter::likeOrInitials(const QString &field, const QString &initialsField, const QString &text)
 {
-    if (!pinyin::isInitialsSearch(text)) {
-        like(field, text);
-        return;
+    // Each part as one condition: the initials anywhere in the name's codes, or the text anywhere
+    // in the name.
+    for (const pinyin::SearchPart &part : pinyin::searchParts(text)) {
+        if (part.initials)
+            m_lines << prefix() + u'(' + contains(field, part.text) + QStringLiteral(" or ") + contains(initialsField, part.text) + u')';
+        else
+            m_lines << prefix() + contains(field, part.text);
     }
-    const QString name = param(QString(u'%' + text + u'%'));
-    const QString code = param(QString(text.toLower() + u'%'));
-    m_lines << prefix() + u'(' + field + QStringLiteral(" like ") + name + QStringLiteral(" or ") + initialsField
-            + QStringLiteral(" like ") + code + u')';
 }
 
 void Filter::addTo(Dataset &ds) const
