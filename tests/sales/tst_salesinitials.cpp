@@ -29,7 +29,7 @@ private Q_SLOTS:
             row("initials") << "zsf" << QStringList{"张三丰"};
             row("initials in capitals") << "ZX" << QStringList{"张小明"};
             row("first initial") << "z" << QStringList{"赵六", "张三丰", "张小明"};
-            row("not from their start") << "sf" << QStringList{};
+            row("inside the initials") << "sf" << QStringList{"张三丰"};
             row("Chinese") << "张" << QStringList{"张三丰", "张小明"};
         }
     }
