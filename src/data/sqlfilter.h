@@ -23,8 +23,9 @@ public:
     // A condition without values, as written ("kcsl>0").
     void raw(const QString &condition);
     // A name search (see pinyin::searchParts): typed initials ("kl") are found anywhere in the
-    // name's initials (any of its codes) or in the name itself; initials beside Chinese text
-    // ("kk可乐") one condition per part, the Chinese in the name; any other text as like().
+    // name's initials (any of its codes), which also hold the Latin letters and digits of the name
+    // itself ("ml" finds "可乐 500ml"); initials beside Chinese text ("kk可乐") one condition per
+    // part, the Chinese in the name; any other text as like().
     void likeOrInitials(const QString &field, const QString &initialsField, const QString &text);
 
     bool isEmpty() const { return m_lines.isEmpty(); }
@@ -38,7 +39,8 @@ public:
 
 private:
     QString param(const QVariant &value);
-    // "<field> like :fN escape '\'", the text bound as a literal part of the field.
+    // "<field> like :fN", the text bound as a literal part of the field (its wildcard signs
+    // escaped); "<field> is not null" for an empty text.
     QString contains(const QString &field, const QString &text);
     QString prefix() const { return m_lines.isEmpty() ? QStringLiteral("where ") : QStringLiteral("and "); }
     QStringList m_lines;
