@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -70,50 +72,83 @@ using benchdata::runWithEngine;
 // text (250), and initials found nowhere.
 const char *kTexts[] = {"nfsqlc", "kkkl", "lc", "ccgh", "nfsq绿茶", "qqqq"};
 
-// The chooser with the text typed into its name box.
+// The chooser with the text typed into its name box, and the statement it runs (its select, its
+// filter's lines and values, its order) for the engine's interface.
 struct Typed {
     TFsp3 chooser;
+    std::string sql;
+    std::vector<std::string> values;
     explicit Typed(int text)
     {
         chooser.show();
         chooser.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QString::fromUtf8(kTexts[text]));
+        const Filter filter = chooser.searchBoxes().filter();
+        sql = filter.statement(chooser.config().select, chooser.config().orderBy).toStdString();
+        for (const Binding &b : filter.bindings()) values.push_back(b.value.toString().toStdString());
+        if (qEnvironmentVariableIsSet("CS_BENCH_SHOW")) std::fprintf(stderr, "%s\n", sql.c_str());
     }
+    int search()
+    {
+        chooser.runQuery();
+        return chooser.model()->rowCount();
+    }
+    long engine(sqlite3 *db) const { return runWithEngine(db, sql.c_str(), values).rows; }
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void BM_InitialsSearch_Chooser(benchmark::State &state)
 {
     fixture();
     Typed t(int(state.range(0)));
-    for (auto _ : state) {
-        t.chooser.runQuery();
-        benchmark::DoNotOptimize(t.chooser.model()->rowCount());
-    }
-    state.counters["rows"] = t.chooser.model()->rowCount();
+    for (auto _ : state) benchmark::DoNotOptimize(t.search());
+    state.counters["rows"] = t.search();
 }
 
 void BM_InitialsSearch_Engine(benchmark::State &state)
 {
     Fixture &f = fixture();
     sqlite3 *db = f.dm.ADOC1.handle();
-    // The statement the chooser runs: its select, its filter's lines and values, its order.
     Typed t(int(state.range(0)));
-    const Filter filter = t.chooser.searchBoxes().filter();
-    const std::string sql = filter.statement(t.chooser.config().select, t.chooser.config().orderBy).toStdString();
-    std::vector<std::string> values;
-    for (const Binding &b : filter.bindings()) values.push_back(b.value.toString().toStdString());
-    if (qEnvironmentVariableIsSet("CS_BENCH_SHOW")) std::fprintf(stderr, "%s\n", sql.c_str());
     long rows = 0;
-    for (auto _ : state) {
-        const Copied r = runWithEngine(db, sql.c_str(), values);
-        rows = r.rows;
-        benchmark::DoNotOptimize(r.rows);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(rows = t.engine(db));
     state.counters["rows"] = double(rows);
+}
+
+// The two in turn, each search's CPU time against the engine's just before it: the median of
+// their ratios, less disturbed by other work on the machine than two separate runs.
+void BM_InitialsSearch_Ratio(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    sqlite3 *db = f.dm.ADOC1.handle();
+    Typed t(int(state.range(0)));
+    std::vector<double> ratios, searches;
+    for (auto _ : state) {
+        const double a = threadCpuMs();
+        t.engine(db);
+        const double b = threadCpuMs();
+        t.search();
+        const double c = threadCpuMs();
+        ratios.push_back((c - b) / (b - a));
+        searches.push_back(c - b);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["search_cpu_ms"] = median(searches);
 }
 }
 
 BENCHMARK(BM_InitialsSearch_Chooser)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitialsSearch_Engine)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitialsSearch_Ratio)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
