@@ -41,6 +41,7 @@ public:
         case msg::Buttons::Ok: return msg::Answer::Ok;
         case msg::Buttons::OkCancel: return msg::Answer::Ok;
         case msg::Buttons::YesNo: return msg::Answer::No;
+        case msg::Buttons::YesNoCancel: return msg::Answer::Cancel;
         }
         return msg::Answer::Ok;
     }

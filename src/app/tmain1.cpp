@@ -1,4 +1,5 @@
 #include "tmain1.h"
+#include "listwindow.h"
 #include "dates.h"
 #include "dm1.h"
 #include "guard.h"
@@ -221,12 +222,25 @@ void TFmain1::runEntry(const QString &component)
 
 void TFmain1::showChild(QWidget *w)
 {
+    const QSize intended = w->size();
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A screen that closes itself takes its frame with it.
     connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
     w->show();
     sub->show();
+    // Lists size and place themselves; other windows open at their own size, wholly inside the
+    // main window: a screen at the top left (the counter shows its header and lines), a window
+    // opened beside a screen (the counter's goods chooser) at the bottom right, clear of that
+    // screen's title and boxes.
+    if (!qobject_cast<ListWindow *>(w)) {
+        const QSize room = m_mdi->viewport()->size();
+        const QSize want = (intended + (sub->size() - w->size())).boundedTo(room).expandedTo(sub->minimumSizeHint());
+        sub->resize(want);
+        const bool beside = qobject_cast<QDialog *>(w) != nullptr;
+        sub->move(beside ? QPoint(std::max(0, room.width() - want.width()), std::max(0, room.height() - want.height()))
+                         : QPoint(0, 0));
+    }
     m_mdi->setActiveSubWindow(sub);
 }
 
@@ -242,7 +256,15 @@ bool TFmain1::activateIfOpen(QWidget *w)
     win->raise();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(win)) m_mdi->setActiveSubWindow(sub);
     win->activateWindow();
-    w->setFocus();
+    // The keys go back to the box the operator left, not to the window as a whole (where a scan
+    // would be lost); a window never used yet gets its first box.
+    QWidget *box = w->focusWidget();
+    if (!box || box == w || !w->isAncestorOf(box) || !box->isVisible() || !box->isEnabled()) {
+        box = w->nextInFocusChain();
+        while (box && box != w && (!w->isAncestorOf(box) || !(box->focusPolicy() & Qt::TabFocus) || !box->isVisible() || !box->isEnabled()))
+            box = box->nextInFocusChain();
+    }
+    (box && box != w ? box : w)->setFocus(Qt::ActiveWindowFocusReason);
     return true;
 }
 
@@ -347,6 +369,8 @@ void TFmain1::closeEvent(QCloseEvent *e)
         return;
     }
     if (msg::yesNo(this, QStringLiteral("退出时需要备份数据吗？"))) openScreen(QStringLiteral("TFbeifen1"), QStringLiteral("数据备份（请先关闭其他窗口）"), false);
+    m_closingAll = true;
     m_mdi->closeAllSubWindows();
+    m_closingAll = false;
     e->accept();
 }

@@ -24,6 +24,7 @@ public:
     QWidget *mainWindow() override { return this; }
     void showChild(QWidget *w) override;
     bool activateIfOpen(QWidget *w) override;
+    bool closingAll() const override { return m_closingAll; }
     QWidget *openMenuChild(const QString &className) override;
 
     QAction *entry(const QString &component) const { return m_actions.value(component); }
@@ -53,4 +54,5 @@ private:
     QHash<QString, QPointer<QWidget>> m_children;
     QPointer<TFdaohang1> m_diagram;
     bool m_loginApplied = false;
+    bool m_closingAll = false;
 };

@@ -10,8 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -103,18 +101,6 @@ bool Chooser::choose()
 }
 
 void Chooser::addNew() { selection::runAddDialog(m_cfg.makeAdd, this); }
-
-void Chooser::bringToFront()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
-        sub->mdiArea()->setActiveSubWindow(sub);
-        sub->raise();
-    } else {
-        raise();
-        activateWindow();
-    }
-    m_grid->setFocus(Qt::OtherFocusReason);
-}
 
 bool openChooser(QWidget *caller, const QString &className, const QString &mode, selection::Chosen chosen,
                  const std::function<void(Chooser &)> &prepare)

@@ -44,9 +44,6 @@ public:
     // "选择": false when there is nothing to choose.
     bool choose();
     void addNew();
-    // Back in front of its caller with the focus in the grid (a chooser that stays open after a
-    // choice whose caller took the focus).
-    void bringToFront();
 
     // The caller's typed call receiving the chosen record (instead of a fill registered by mode).
     void onChosen(selection::Chosen chosen) { m_chosen = std::move(chosen); }

@@ -19,6 +19,8 @@ public:
     // The child window the menu opens for this class (a list another screen drills into): the
     // open one brought to the front, or a new one. Nothing when the frame cannot open it.
     virtual QWidget *openMenuChild(const QString &className) { return nullptr; }
+    // True while the main window closes every child window on quitting (no child asks then).
+    virtual bool closingAll() const { return false; }
 };
 Frame *frame();
 void setFrame(Frame *f);

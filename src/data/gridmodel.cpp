@@ -159,6 +159,15 @@ GridColumn gridColumn(const char *field, const char *title, int width, ColumnKin
         c.align = Qt::AlignRight | Qt::AlignVCenter;
         c.tint = amountTint();
         break;
+    case ColumnKind::PlainMoney:
+        c.align = Qt::AlignRight | Qt::AlignVCenter;
+        c.decimals = 2;
+        break;
+    case ColumnKind::AmountMoney:
+        c.align = Qt::AlignRight | Qt::AlignVCenter;
+        c.tint = amountTint();
+        c.decimals = 2;
+        break;
     }
     return c;
 }

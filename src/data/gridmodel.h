@@ -31,7 +31,9 @@ enum class ColumnKind {
     Centred, // centred text (barcodes, units, sex)
     Number,  // right-aligned plain number
     Money,   // right-aligned, two decimals, on the money tint
-    Amount,  // right-aligned plain number on the amount tint (quantities and amounts of slips)
+    Amount,  // right-aligned plain number on the amount tint (quantities of slips)
+    PlainMoney,  // right-aligned, two decimals, untinted (unit prices and costs)
+    AmountMoney, // right-aligned, two decimals, on the amount tint (amounts of slips and details)
 };
 // A column from its field, title and width.
 GridColumn gridColumn(const char *field, const char *title, int width, ColumnKind kind = ColumnKind::Text);

@@ -19,7 +19,9 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -33,6 +35,8 @@
 #include <algorithm>
 
 namespace {
+// A total too large for any figure, as the status bar says it.
+QString totalTooLarge() { return QStringLiteral("合计超出范围"); }
 QStyle::StandardPixmap iconOf(ListAction a)
 {
     switch (a) {
@@ -133,8 +137,14 @@ void ListWindow::build()
         b->setObjectName(t.name);
         b->setText(t.caption.isEmpty() ? actionCaption(t.action) : t.caption);
         b->setToolTip(t.hint);
-        b->setIcon(style()->standardIcon(iconOf(t.action)));
-        b->setIconSize(QSize(24, 24));
+        // Every icon at the same size, so that the captions stand on one line: a style icon that
+        // only exists smaller is scaled up rather than drawn small and centred.
+        const QSize iconSize(24, 24);
+        QIcon icon = style()->standardIcon(iconOf(t.action));
+        if (const QPixmap pm = icon.pixmap(iconSize); !pm.isNull() && pm.size() != iconSize)
+            icon = QIcon(pm.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        b->setIcon(icon);
+        b->setIconSize(iconSize);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setMinimumWidth(52);
@@ -175,13 +185,14 @@ void ListWindow::build()
         m_status->setObjectName(QStringLiteral("StatusBar1"));
         m_status->setSizeGripEnabled(false);
         for (int i = 0; i < m_cfg.panels.size(); ++i) {
-            auto *l = new QLabel(m_cfg.panels[i], m_status);
+            auto *l = new QLabel(m_status);
             l->setObjectName(QStringLiteral("Panel") + QString::number(i));
             l->setFrameShape(QFrame::Panel);
             l->setFrameShadow(QFrame::Sunken);
             l->setMinimumWidth(m_cfg.panelWidths.value(i, 80));
             m_status->addWidget(l);
             m_panels << l;
+            setPanel(i, m_cfg.panels[i]);
         }
         outer->addWidget(m_status);
     }
@@ -213,9 +224,24 @@ Decimal ListWindow::total(const Dataset &ds, const QString &field)
     return sum;
 }
 
+QString ListWindow::totalText(const Dataset &ds, const QString &field, int decimals)
+{
+    try {
+        const Decimal sum = total(ds, field);
+        return decimals < 0 ? sum.toPlain() : sum.toFixed(decimals);
+    } catch (const DecimalOverflow &) {
+        return totalTooLarge();
+    }
+}
+
 void ListWindow::setPanel(int index, const QString &text)
 {
-    if (QLabel *l = m_panels.value(index)) l->setText(text);
+    QLabel *l = m_panels.value(index);
+    if (!l) return;
+    l->setText(text);
+    // Totals stand right, as figures do; captions and notes left.
+    const bool figure = Decimal::parse(text).has_value() || text == totalTooLarge();
+    l->setAlignment((figure ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 QString ListWindow::panel(int index) const
@@ -494,7 +520,11 @@ void ListWindow::placeWindow()
     if (!want.isValid()) {
         // Wide enough for every column and the side panel, as tall as the main window allows.
         const QSize frameExtra = sub->size() - size();
-        int w = m_grid->horizontalHeader()->length() + 2 * m_grid->frameWidth()
+        // Columns hidden until a choice shows them (a statistics grouping) are counted too.
+        int hidden = 0;
+        for (int i = 0; i < m_model->columns().size(); ++i)
+            if (m_grid->isColumnHidden(i)) hidden += m_model->columns().at(i).width;
+        int w = m_grid->horizontalHeader()->length() + hidden + 2 * m_grid->frameWidth()
                 + m_grid->verticalScrollBar()->sizeHint().width() + frameExtra.width() + 4;
         for (int i = 0; i < m_body->count(); ++i)
             if (QWidget *side = m_body->itemAt(i)->widget(); side && side != m_grid) w += side->width() + m_body->spacing();

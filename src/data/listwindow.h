@@ -178,6 +178,9 @@ public:
     static QString actionCaption(ListAction a);
     // The sum of a number column over the rows the dataset holds (totals in the status bar).
     static Decimal total(const Dataset &ds, const QString &field);
+    // The same as the status bar shows it (plain, or with `decimals`); a sum too large for any
+    // figure says so ("合计超出范围") instead of failing the list.
+    static QString totalText(const Dataset &ds, const QString &field, int decimals = -1);
 
 protected:
     virtual void onAdd();

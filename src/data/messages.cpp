@@ -34,8 +34,15 @@ public:
             box.setEscapeButton(cancel);
             break;
         case Buttons::YesNo:
+        case Buttons::YesNoCancel:
             yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
             no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            if (buttons == Buttons::YesNoCancel) {
+                cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+                box.setDefaultButton(yes);
+                box.setEscapeButton(cancel);
+                break;
+            }
             box.setEscapeButton(no);
             if (g_defaultNo) box.setDefaultButton(no);
             break;
@@ -80,6 +87,10 @@ bool confirm(QWidget *p, const QString &t)
 bool yesNo(QWidget *p, const QString &t)
 {
     return g_sink->show(p, Kind::Question, titleFor(Kind::Question), t, Buttons::YesNo) == Answer::Yes;
+}
+Answer yesNoCancel(QWidget *p, const QString &t)
+{
+    return g_sink->show(p, Kind::Question, titleFor(Kind::Question), t, Buttons::YesNoCancel);
 }
 bool yesNoDefaultNo(QWidget *p, const QString &t)
 {

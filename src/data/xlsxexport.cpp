@@ -94,7 +94,8 @@ QList<Column> gridColumns(const QTableView *grid)
     if (!m) return out;
     for (int i = 0; i < m->columns().size(); ++i) {
         const GridColumn &c = m->columns().at(i);
-        const bool shown = c.visible && !grid->isColumnHidden(i);
+        // What the grid shows now: a column declared hidden and shown since (a grouping) counts.
+        const bool shown = !grid->isColumnHidden(i);
         // The grid's number kinds are right-aligned; codes are centred or left-aligned text.
         const bool number = c.decimals >= 0 || (c.align & Qt::AlignRight);
         out << Column{c.title, c.field, shown, number, c.decimals, shown ? grid->columnWidth(i) : 0};

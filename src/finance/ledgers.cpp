@@ -24,6 +24,7 @@ const LedgerScreens &receivableScreens()
          gridColumn("qk", "应收款", 90, ColumnKind::Money), gridColumn("jsr", "经办人", 80), gridColumn("bz", "备注", 200)},
         QStringLiteral("应收款"),
         QStringLiteral("应收金额"),
+        QStringLiteral("应收金额"),
         {QStringLiteral("说明：1、本功能用于处理跟顾客间的往来帐"), QStringLiteral("2、应收＞0：销售应收款；应收＜0：销售应退款")},
         QStringLiteral("tjysfx"),
         true,
@@ -44,6 +45,7 @@ const LedgerScreens &payableScreens()
          gridColumn("qk", "应付款", 90, ColumnKind::Money), gridColumn("jsr", "经办人", 80), gridColumn("bz", "备注", 200)},
         QStringLiteral("应付款"),
         QStringLiteral("应付金额"),
+        QStringLiteral("应付款"),
         {QStringLiteral("说明：1、本功能用于处理跟厂商间的往来帐"), QStringLiteral("2、应付＞0：采购应付款；应付＜0：采购应退款")},
         QStringLiteral("tjyffx"),
         false,
@@ -82,7 +84,7 @@ LedgerList::LedgerList(const LedgerScreens &s, QWidget *parent) : ListWindow([&s
 {
 }
 
-void LedgerList::refreshStatus() { setPanel(2, total(*dataset(), QStringLiteral("qk")).toPlain()); }
+void LedgerList::refreshStatus() { setPanel(2, totalText(*dataset(), QStringLiteral("qk"))); }
 
 void LedgerList::onAdd()
 {
@@ -127,7 +129,7 @@ LedgerDialog::LedgerDialog(const LedgerScreens &s, QWidget *parent) : RecordDial
     c.dataset = DM1->dataset(s.dataset);
     // Bills carry no key that is typed (the number is issued): nothing to test for duplicates.
     c.refuseDuplicates = false;
-    FieldSpec amount{QStringLiteral("qk"), s.amountLabel, QStringLiteral("Edit2"), BoxKind::SignedNumber};
+    FieldSpec amount{QStringLiteral("qk"), s.amountCaption, QStringLiteral("Edit2"), BoxKind::SignedNumber};
     amount.initial = QStringLiteral("0");
     FieldSpec employee{QStringLiteral("jsr"), QStringLiteral("经办人"), QStringLiteral("Edit3"), BoxKind::ReadOnly};
     employee.keepAfterAdd = true;

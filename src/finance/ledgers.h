@@ -19,7 +19,8 @@ struct LedgerScreens {
     QString refundLegend;   // "销售应退款"
     QList<GridColumn> columns;
     QString thing;          // "应收款": "新增应收款"
-    QString amountLabel;    // "应收金额"
+    QString amountLabel;    // "应收金额": the amount in messages ("应收金额不可为零！")
+    QString amountCaption;  // the dialog's caption of the amount: "应收金额", "应付款"
     QStringList notes;      // the two explanation lines of the dialog
     QString mode;           // selection mode of the choosers: "tjysfx"
     bool member;            // the party is a member (card and name) rather than a supplier

@@ -93,7 +93,7 @@ SettlementList::SettlementList(const SettlementScreens &s, QWidget *parent) : Li
     addMenuEntry(QStringLiteral("反审"), [this] { run(ListAction::Reverse); });
 }
 
-void SettlementList::refreshStatus() { setPanel(2, total(*dataset(), QStringLiteral("je")).toPlain()); }
+void SettlementList::refreshStatus() { setPanel(2, totalText(*dataset(), QStringLiteral("je"))); }
 
 RecordDialog *SettlementList::makeDialog()
 {

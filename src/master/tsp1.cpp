@@ -338,11 +338,8 @@ TFsp3::TFsp3(QWidget *parent)
 
 void TFsp3::done(int r)
 {
-    // "选择" adds a line and the window stays open for the next article, in front of the counter
-    // (which took the focus for its line) with its search as it was.
-    if (r == QDialog::Accepted) {
-        bringToFront();
-        return;
-    }
+    // "选择" adds a line and the window stays open, with its search as it was, for the next
+    // article; the caller took the keyboard back for the next scan.
+    if (r == QDialog::Accepted) return;
     Chooser::done(r);
 }

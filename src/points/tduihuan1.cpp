@@ -78,8 +78,8 @@ TFduihuan1::TFduihuan1(QWidget *parent) : ListWindow([] {
 
 void TFduihuan1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("sl")).toPlain());
-    setPanel(4, ListWindow::total(*dataset(), QStringLiteral("bcjf")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("sl")));
+    setPanel(4, totalText(*dataset(), QStringLiteral("bcjf")));
 }
 
 void TFduihuan1::onAdd() { runDialog(true); }

@@ -21,7 +21,7 @@ QList<GridColumn> giftColumns()
     };
     return {gridColumn("txm", "条码", 110, ColumnKind::Centred), gridColumn("ppgg", "品名规格型号", 200),
             gridColumn("dw", "单位", 50, ColumnKind::Centred),   tinted(gridColumn("sl", "库存数量", 80, ColumnKind::Number)),
-            gridColumn("jg", "库存单价", 80, ColumnKind::Number), tinted(gridColumn("je", "库存金额", 90, ColumnKind::Number)),
+            gridColumn("jg", "库存单价", 80, ColumnKind::PlainMoney), tinted(gridColumn("je", "库存金额", 90, ColumnKind::Money)),
             gridColumn("jfjs", "所需积分", 80, ColumnKind::Number)};
 }
 
@@ -61,8 +61,8 @@ TFzp1::TFzp1(QWidget *parent) : ListWindow([] {
 
 void TFzp1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("sl")).toPlain());
-    setPanel(4, ListWindow::total(*dataset(), QStringLiteral("je")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("sl")));
+    setPanel(4, totalText(*dataset(), QStringLiteral("je")));
 }
 
 RecordDialog *TFzp1::makeDialog() { return new TFtjzp1(this); }

@@ -25,11 +25,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,7 +48,7 @@ void put(QLineEdit *e, const QString &text)
 QList<GridColumn> lineColumns()
 {
     return {gridColumn("txm", "条码", 130), gridColumn("ppgg", "品名规格型号", 260), gridColumn("dw", "单位", 50),
-            gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::Number), gridColumn("je", "金额", 90, ColumnKind::Amount)};
+            gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::PlainMoney), gridColumn("je", "金额", 90, ColumnKind::AmountMoney)};
 }
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false, const QString &hint = {})
@@ -293,14 +294,26 @@ void TFtjxsd1::showEvent(QShowEvent *e)
 void TFtjxsd1::firstSlip()
 {
     bool recovered = false;
-    guarded([&] { recovered = m_slip->recoverInterrupted(QDate::currentDate()); });
+    // A database that cannot be read or written now (another program holds it) is said once,
+    // and the counter does not open without a slip number.
+    if (!guarded([&] { recovered = m_slip->recoverInterrupted(QDate::currentDate()); })) {
+        closeUnopened();
+        return;
+    }
     if (!recovered) {
         newSlip();
+        if (m_slip->number().isEmpty()) closeUnopened();
         return;
     }
     guarded([&] { openTodaysHeaders(); });
     tellRecovered();
     m_jsr->setFocus();
+}
+
+void TFtjxsd1::closeUnopened()
+{
+    m_unopened = true;
+    QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
 void TFtjxsd1::tellRecovered()
@@ -320,18 +333,9 @@ bool TFtjxsd1::unsavedLines()
 bool TFtjxsd1::mayLeaveSlip()
 {
     if (!unsavedLines()) return true;
-    QMessageBox box(QMessageBox::Question, msg::titleFor(msg::Kind::Question),
-                    QStringLiteral("当前单据尚未挂单或结帐！\n\n　　［是］：挂单保存\n\n　　［否］：放弃本单明细\n\n　　［取消］：返回本单"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("unsavedSlip"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return holdSlip();
-    case QMessageBox::No: {
+    switch (msg::yesNoCancel(this, QStringLiteral("当前单据尚未挂单或结帐！\n\n　　［是］：挂单保存\n\n　　［否］：放弃本单明细\n\n　　［取消］：返回本单"))) {
+    case msg::Answer::Yes: return holdSlip();
+    case msg::Answer::No: {
         const bool ok = guarded([&] { m_slip->discardUnsaved(); });
         if (ok) m_recovered = false;
         return ok;
@@ -372,6 +376,24 @@ bool TFtjxsd1::handleKey(int key)
 bool TFtjxsd1::eventFilter(QObject *obj, QEvent *ev)
 {
     const QEvent::Type t = ev->type();
+    // Inside the main window the frame's close button (and its menu's 关闭) closes the frame,
+    // which closes the counter without the operator's hand showing: asked as Esc asks, unless the
+    // main window is closing everything on quitting.
+    if (t == QEvent::Close && obj == parentWidget() && qobject_cast<QMdiSubWindow *>(obj)
+        && !(frame() && frame()->closingAll()) && !mayDiscardSlip()) {
+        ev->ignore();
+        return true;
+    }
+    // The window itself given the focus (brought forward): the keys go to the box where the
+    // cashier left them, or to the barcode box.
+    if (t == QEvent::FocusIn) {
+        if (obj == this) {
+            QWidget *box = m_lastBox && m_lastBox->isVisible() && m_lastBox->isEnabled() ? m_lastBox.data() : m_txm;
+            box->setFocus(Qt::OtherFocusReason);
+        } else if (auto *w = qobject_cast<QWidget *>(obj); w && isAncestorOf(w) && w->window() == window()) {
+            m_lastBox = w;
+        }
+    }
     if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
         // The window sees its keys before its boxes do (none of them while a dialog is up).
         auto *w = qobject_cast<QWidget *>(obj);
@@ -566,7 +588,21 @@ bool TFtjxsd1::addGoods(const Dataset &sp)
     a.kcjg = sp.dec(QStringLiteral("kcjg"));
     a.jfjs = sp.dec(QStringLiteral("jfjs"));
     m_slip->setGoods(a);
-    return addLine();
+    const bool added = addLine();
+    // The chooser keeps its search for the next pick; the keys go back to the slip, to the box
+    // the line's checks left them in.
+    comeForward(QApplication::focusWidget());
+    return added;
+}
+
+void TFtjxsd1::comeForward(QWidget *focus)
+{
+    if (!frame() || !frame()->activateIfOpen(this)) {
+        raise();
+        activateWindow();
+    }
+    if (!focus || !isAncestorOf(focus) || !focus->isVisible()) focus = m_txm;
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 void TFtjxsd1::recomputeTotals() { m_slip->recomputeTotals(); }
@@ -635,6 +671,9 @@ void TFtjxsd1::checkout()
     if (!checksBeforeSaving()) return;
     TFzhaoling1 d(this);
     d.exec();
+    // The till's keys come back to the counter (to the card box after a sale) even where no
+    // window manager hands the activation back to the window under the dialog.
+    if (!window()->isActiveWindow()) window()->activateWindow();
 }
 
 void TFtjxsd1::slipCheckedOut()
@@ -735,6 +774,22 @@ void TFtjxsd1::openGoodsChooser()
     m_goodsChooser = w;
     if (frame()) frame()->showChild(w);
     else w->show();
+    // Closed (Esc, 关闭, its close button), the chooser hands the keyboard back to the slip rather
+    // than to whichever window happens to be next.
+    connect(w, &QObject::destroyed, this, [this] {
+        if (m_closing || (frame() && frame()->closingAll())) return;
+        comeForward();
+        // The frame may activate the next window once the chooser's frame is gone.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closing && !(frame() && frame()->closingAll()) && !isActiveChild()) comeForward();
+        });
+    });
+}
+
+bool TFtjxsd1::isActiveChild() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && (f == this || isAncestorOf(f));
 }
 
 void TFtjxsd1::closeEvent(QCloseEvent *e)
@@ -744,8 +799,10 @@ void TFtjxsd1::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    // Whatever was neither held nor checked out is discarded.
-    guarded([&] { sales::discardUnsaved(DM1->ADOC1); });
+    m_closing = true;
+    // Whatever was neither held nor checked out is discarded (a counter that never opened has
+    // nothing, and would only meet the same refusal again).
+    if (!m_unopened) guarded([&] { sales::discardUnsaved(DM1->ADOC1); });
     if (m_goodsChooser) m_goodsChooser->close();
     qApp->removeEventFilter(this);
     QWidget::closeEvent(e);
@@ -763,7 +820,7 @@ TFxzxs1::TFxzxs1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counter)
     GridModel *model = bindGrid(m_grid, headers(),
                                 {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90),
                                  gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "销售数量", 70, ColumnKind::Number),
-                                 gridColumn("hjje", "销售金额", 80, ColumnKind::Number), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
+                                 gridColumn("hjje", "销售金额", 80, ColumnKind::PlainMoney), gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70)});
     grid::standardLook(m_grid);
     grid::enableTitleSort(m_grid, model);
     grid::onEnter(m_grid, [this] { choose(); });

@@ -37,6 +37,10 @@ public:
     void openEmployeeChooser();
     void openMemberChooser();
     void openGoodsChooser();
+    // The counter in front again, the keyboard in `focus` (one of its boxes) or else in the
+    // barcode box: after a pick from the goods chooser, which stays open behind, and when the
+    // chooser closes, the next scan goes to the slip.
+    void comeForward(QWidget *focus = nullptr);
 
     // The slip in progress, which the boxes show.
     sales::CounterSlip *slipModel() const { return m_slip; }
@@ -72,6 +76,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    bool isActiveChild() const; // the keyboard is in this window
     void build();
     void showSlip(); // the boxes written from the slip
     void memberLookup();
@@ -93,6 +98,8 @@ private:
     void firstSlip();
     void openTodaysHeaders();
     void tellRecovered();
+    // Closes a counter that could not start its slip, without touching the database again.
+    void closeUnopened();
 
     QLabel *m_st1 = nullptr;
     QLineEdit *m_dh = nullptr, *m_jsr = nullptr, *m_hybm = nullptr, *m_hymc = nullptr, *m_ztbj = nullptr,
@@ -105,7 +112,8 @@ private:
     sales::CounterSlip *m_slip = nullptr;
     Dataset *m_headers = nullptr;
     QPointer<QWidget> m_goodsChooser;
-    bool m_showing = false, m_checkingMember = false, m_shown = false;
+    QPointer<QWidget> m_lastBox; // where the keyboard last was inside the counter
+    bool m_showing = false, m_checkingMember = false, m_shown = false, m_closing = false, m_unopened = false;
     // The slip on screen was recovered from an interrupted sale: after saving it, numbering
     // starts over from the day's slips.
     bool m_recovered = false;

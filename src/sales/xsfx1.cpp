@@ -14,8 +14,8 @@ TFxsfx1::TFxsfx1(QWidget *parent) : ListWindow([] {
     c.thing = QStringLiteral("明细");
     c.dataset = DM1->AQxsfx1;
     c.columns = {gridColumn("rq", "日期", 90), gridColumn("txm", "条码", 120), gridColumn("ppgg", "品名规格型号", 200), gridColumn("dw", "单位", 50),
-                 gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 70, ColumnKind::Number), gridColumn("je", "金额", 80, ColumnKind::Amount),
-                 gridColumn("cbjg", "成本价", 70, ColumnKind::Number), gridColumn("cbje", "成本额", 80, ColumnKind::Amount), gridColumn("maoli", "毛利润", 80, ColumnKind::Amount),
+                 gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 70, ColumnKind::PlainMoney), gridColumn("je", "金额", 80, ColumnKind::AmountMoney),
+                 gridColumn("cbjg", "成本价", 70, ColumnKind::PlainMoney), gridColumn("cbje", "成本额", 80, ColumnKind::AmountMoney), gridColumn("maoli", "毛利润", 80, ColumnKind::AmountMoney),
                  gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("jsr", "业务员", 70), gridColumn("bz", "备注", 120),
                  gridColumn("dh", "单号", 130)};
     c.tools = {{ListAction::Query, QStringLiteral("SB1")}, {ListAction::Print, QStringLiteral("SB2")},

@@ -40,7 +40,7 @@ TFxsgl1::TFxsgl1(QWidget *parent) : ListWindow([] {
     c.thing = QStringLiteral("单据");
     c.dataset = DM1->AQxsz1;
     c.columns = {gridColumn("shbj", "审核", 60), gridColumn("dh", "单号", 130), gridColumn("rq", "销售日期", 90), gridColumn("hybm", "会员卡号", 90),
-                 gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "合计数量", 80, ColumnKind::Amount), gridColumn("hjje", "合计金额", 90, ColumnKind::Amount),
+                 gridColumn("hymc", "会员姓名", 90), gridColumn("hjsl", "合计数量", 80, ColumnKind::Amount), gridColumn("hjje", "合计金额", 90, ColumnKind::AmountMoney),
                  gridColumn("bcjf", "本次积分", 70, ColumnKind::Number), gridColumn("jsr", "业务员", 70), gridColumn("zhidan", "操作员", 80),
                  gridColumn("kdrq", "开单日期", 90), gridColumn("bz", "备注", 160)};
     c.tools = {{ListAction::Reverse, QStringLiteral("SB1")}, {ListAction::Details, QStringLiteral("SB2"), {}, QStringLiteral("查单")},
@@ -75,8 +75,8 @@ TFxsgl1::TFxsgl1(QWidget *parent) : ListWindow([] {
 
 void TFxsgl1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("hjsl")).toPlain());
-    setPanel(3, ListWindow::total(*dataset(), QStringLiteral("hjje")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("hjsl")));
+    setPanel(3, totalText(*dataset(), QStringLiteral("hjje")));
 }
 
 void TFxsgl1::onDetails()
@@ -197,16 +197,21 @@ TFllxsd1::TFllxsd1(QWidget *parent) : QWidget(parent)
     m_bz = ro("bz");
     const char *labels[] = {"业务员", "销售日期", "会员卡", "姓名", "卡状态", "等级", "折扣", "本次积分", "地址电话", "备注"};
     QLineEdit *boxes[] = {m_jsr, m_rq, m_hybm, m_hymc, m_ztbj, m_dj, m_zk, m_bcjf, m_dhdz, m_bz};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 8; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), i / 4, (i % 4) * 2);
         g->addWidget(boxes[i], i / 4, (i % 4) * 2 + 1);
+    }
+    // Address and phone, and the remark, each as wide as half the window: the whole text shows.
+    for (int i = 8; i < 10; ++i) {
+        g->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2, (i - 8) * 4);
+        g->addWidget(boxes[i], 2, (i - 8) * 4 + 1, 1, 3);
     }
     outer->addLayout(g);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     bindGrid(m_grid, DM1->AQxsc1,
              {gridColumn("txm", "条码", 130), gridColumn("ppgg", "品名规格型号", 260), gridColumn("dw", "单位", 50),
-              gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::Number), gridColumn("je", "金额", 90, ColumnKind::Amount)});
+              gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 80, ColumnKind::PlainMoney), gridColumn("je", "金额", 90, ColumnKind::AmountMoney)});
     grid::standardLook(m_grid);
     outer->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;

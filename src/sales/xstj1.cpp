@@ -278,8 +278,8 @@ TFxstj1::TFxstj1(QWidget *parent) : ListWindow([] {
     c.thing = QStringLiteral("统计");
     c.dataset = DM1->AQxstj1;
     c.columns = {gridColumn("txm", "条码", 110), gridColumn("ppgg", "品名规格型号", 180), gridColumn("dw", "单位", 50),
-                 gridColumn("zsl", "数量", 70, ColumnKind::Amount), gridColumn("zje", "金额", 80, ColumnKind::Amount),
-                 gridColumn("zcb", "成本", 80, ColumnKind::Amount), gridColumn("zmaoli", "毛利润", 80, ColumnKind::Amount),
+                 gridColumn("zsl", "数量", 70, ColumnKind::Amount), gridColumn("zje", "金额", 80, ColumnKind::AmountMoney),
+                 gridColumn("zcb", "成本", 80, ColumnKind::AmountMoney), gridColumn("zmaoli", "毛利润", 80, ColumnKind::AmountMoney),
                  gridColumn("fenzu", "分组", 90)};
     c.tools = {{ListAction::Compute, QStringLiteral("SB1")}, {ListAction::Details, QStringLiteral("SB2")},
                {ListAction::Print, QStringLiteral("SB3")}, {ListAction::Export, QStringLiteral("SB4")},
@@ -381,9 +381,13 @@ void TFxstj1::redrawChart()
 
 void TFxstj1::onCompute()
 {
-    auto *d = new TFcxxstj1(this);
-    d->exec();
-    delete d;
+    // The dialog hides the grouping column when it opens; closed without computing (and without
+    // choosing another grouping, which closes the result), the result shown keeps it.
+    const bool wasHidden = grid()->isColumnHidden(GroupingColumn);
+    const bool hadResult = dataset()->isOpen();
+    TFcxxstj1 d(this);
+    if (d.exec() == QDialog::Accepted) return;
+    if (hadResult && dataset()->isOpen()) grid()->setColumnHidden(GroupingColumn, wasHidden);
 }
 
 void TFxstj1::onDetails()

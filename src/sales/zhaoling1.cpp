@@ -8,6 +8,7 @@
 #include "counterslip.h"
 #include "receiptprinter.h"
 #include "tjxsd1.h"
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,25 +63,23 @@ TFzhaoling1::TFzhaoling1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counte
         g->addWidget(l, i, 0);
         g->addWidget(boxes[i], i, 1);
     }
-    auto *paid = new QPushButton(QStringLiteral("付清"), this);
+    // Worked by keys alone: Alt+A pays in full and Alt+1/2/3 choose the printing, each leaving the
+    // keys in the payment box, whose Enter confirms; Tab reaches every control.
+    auto *paid = new QPushButton(QStringLiteral("付清(&A)"), this);
     paid->setObjectName(QStringLiteral("BitBtn3"));
+    paid->setAccessibleName(QStringLiteral("付清"));
     paid->setAutoDefault(false);
-    paid->setFocusPolicy(Qt::NoFocus);
+    paid->installEventFilter(this);
+    m_paid = paid;
     g->addWidget(paid, 3, 2);
     outer->addLayout(g);
 
     auto *radios = new QHBoxLayout;
-    m_receipt = new QRadioButton(QStringLiteral("同时打印小票"), this);
-    m_receipt->setObjectName(QStringLiteral("RadioButton1"));
-    m_slip = new QRadioButton(QStringLiteral("同时打印单据"), this);
-    m_slip->setObjectName(QStringLiteral("RadioButton2"));
-    m_none = new QRadioButton(QStringLiteral("不同时打印"), this);
-    m_none->setObjectName(QStringLiteral("RadioButton3"));
+    m_receipt = printingChoice("同时打印小票", 1);
+    m_slip = printingChoice("同时打印单据", 2);
+    m_none = printingChoice("不同时打印", 3);
     m_receipt->setChecked(true);
-    for (QRadioButton *r : {m_receipt, m_slip, m_none}) {
-        r->setFocusPolicy(Qt::NoFocus);
-        radios->addWidget(r);
-    }
+    for (QRadioButton *r : {m_receipt, m_slip, m_none}) radios->addWidget(r);
     outer->addLayout(radios);
 
     auto *buttons = new QHBoxLayout;
@@ -123,7 +122,7 @@ void TFzhaoling1::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     const QString dy = shop("dy");
     for (QRadioButton *r : {m_receipt, m_slip, m_none})
-        if (r->text() == dy) r->setChecked(true);
+        if (r->accessibleName() == dy) r->setChecked(true);
     m_zhifu->setFocus();
     m_zhifu->selectAll();
 }
@@ -137,10 +136,35 @@ void TFzhaoling1::recompute()
     m_zhaoling->setText(change ? change->toPlain() : QString());
 }
 
+QRadioButton *TFzhaoling1::printingChoice(const char *caption, int key)
+{
+    const QString text = QString::fromUtf8(caption);
+    auto *r = new QRadioButton(text + QStringLiteral("(&%1)").arg(key), this);
+    r->setObjectName(QStringLiteral("RadioButton%1").arg(key));
+    r->setAccessibleName(text);
+    r->installEventFilter(this);
+    return r;
+}
+
+bool TFzhaoling1::eventFilter(QObject *obj, QEvent *e)
+{
+    // A button's key acts at once (not after a pressed look), and the keys stay with the payment.
+    if (e->type() != QEvent::Shortcut) return QDialog::eventFilter(obj, e);
+    if (obj == m_paid) payInFull();
+    else if (auto *r = qobject_cast<QRadioButton *>(obj)) r->setChecked(true);
+    else return false;
+    m_zhifu->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
 void TFzhaoling1::payInFull()
 {
-    m_zhifu->setText(m_yse->text());
-    m_zhaoling->setText(QStringLiteral("0"));
+    // A refund (a negative amount due) is paid out in full: the customer pays nothing and the
+    // change is the refund.
+    const Decimal due = Decimal::parseOr(m_yse->text());
+    m_zhifu->setText(due < Decimal() ? QStringLiteral("0") : m_yse->text());
+    recompute();
+    m_zhifu->setFocus(Qt::OtherFocusReason);
 }
 
 receipt::Data TFzhaoling1::receiptData() const

@@ -30,11 +30,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
+    // A printing option: its caption (the shop's default names it) with Alt+key.
+    QRadioButton *printingChoice(const char *caption, int key);
     void recompute();
     bool printReceipt(const receipt::Data &data, Decimal paid);
     QPointer<TFtjxsd1> m_counter;
     QLineEdit *m_bcjf = nullptr, *m_zjf = nullptr, *m_yse = nullptr, *m_zhifu = nullptr, *m_zhaoling = nullptr;
+    QPushButton *m_paid = nullptr;
     QRadioButton *m_receipt = nullptr, *m_slip = nullptr, *m_none = nullptr;
 };

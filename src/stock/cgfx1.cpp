@@ -23,11 +23,9 @@ TFcgfx1::TFcgfx1(QWidget *parent) : ListWindow([] {
     c.title = QStringLiteral("采购明细表");
     c.thing = QString();
     c.dataset = DM1->AQcgfx1;
-    GridColumn jg = gridColumn("jg", "单价", 70, ColumnKind::Number);
-    jg.decimals = 2;
     c.columns = {gridColumn("shbj", "审核", 60, ColumnKind::Centred), gridColumn("rq", "日期", 80, ColumnKind::Centred),
                  gridColumn("txm", "条码", 110, ColumnKind::Centred), gridColumn("ppgg", "品名规格型号", 230),
-                 gridColumn("dw", "单位", 40, ColumnKind::Centred), tinted(gridColumn("sl", "数量", 70, ColumnKind::Number)), jg,
+                 gridColumn("dw", "单位", 40, ColumnKind::Centred), tinted(gridColumn("sl", "数量", 70, ColumnKind::Number)), gridColumn("jg", "单价", 70, ColumnKind::PlainMoney),
                  gridColumn("je", "金额", 90, ColumnKind::Money), gridColumn("ghs", "厂商", 200),
                  gridColumn("jsr", "经办人", 80), gridColumn("bz", "备注", 200)};
     c.tools = {{ListAction::Reverse, QStringLiteral("SB1"), QStringLiteral("取消审核")}, {ListAction::Add, QStringLiteral("SB2")},
@@ -70,8 +68,8 @@ TFcgfx1 *TFcgfx1::current() { return g_current; }
 
 void TFcgfx1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("sl")).toPlain());
-    setPanel(4, ListWindow::total(*dataset(), QStringLiteral("je")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("sl")));
+    setPanel(4, totalText(*dataset(), QStringLiteral("je")));
 }
 
 void TFcgfx1::showLines(const purchases::Sql &filter)

@@ -75,8 +75,8 @@ void TFcgtj1::fill()
 
 void TFcgtj1::refreshStatus()
 {
-    setPanel(2, ListWindow::total(*dataset(), QStringLiteral("zsl")).toPlain());
-    setPanel(3, ListWindow::total(*dataset(), QStringLiteral("zje")).toPlain());
+    setPanel(2, totalText(*dataset(), QStringLiteral("zsl")));
+    setPanel(3, totalText(*dataset(), QStringLiteral("zje")));
 }
 
 void TFcgtj1::setGrouping(Grouping g)

@@ -40,13 +40,9 @@ TFkcfx1::TFkcfx1(QWidget *parent) : ListWindow([] {
     c.thing = QStringLiteral("库存");
     c.dataset = DM1->AQkcfx1;
     c.select = QStringLiteral("SELECT * FROM sp");
-    GridColumn kcjg = col("kcjg", "库存单价", 70, ColumnKind::Number);
-    kcjg.decimals = 2;
-    GridColumn xj = col("xj", "销售价", 80, ColumnKind::Number);
-    xj.decimals = 2;
     c.columns = {col("txm", "条码", 110, ColumnKind::Centred), col("ppgg", "品名规格型号", 230), col("dw", "单位", 52, ColumnKind::Centred),
-                 col("kcsl", "库存数量", 70, ColumnKind::Number, true), kcjg, col("kcje", "库存金额", 80, ColumnKind::Money, true),
-                 xj, col("ms", "商品描述", 200), col("bz", "备注", 200),
+                 col("kcsl", "库存数量", 70, ColumnKind::Number, true), col("kcjg", "库存单价", 70, ColumnKind::PlainMoney), col("kcje", "库存金额", 80, ColumnKind::Money, true),
+                 col("xj", "销售价", 80, ColumnKind::PlainMoney), col("ms", "商品描述", 200), col("bz", "备注", 200),
                  col("ztbj", "打折标记", 70, ColumnKind::Number), col("lb", "类别", 130)};
     c.tools = {{ListAction::Compute, QStringLiteral("SB1"), QString(), QStringLiteral("换算")},
                {ListAction::Change, QStringLiteral("SB2")}, {ListAction::Delete, QStringLiteral("SB3")},
@@ -101,8 +97,8 @@ void TFkcfx1::applyPriceColumns()
 void TFkcfx1::refreshStatus()
 {
     const bool open = dataset()->isOpen();
-    setPanel(2, open ? ListWindow::total(*dataset(), QStringLiteral("kcsl")).toPlain() : QStringLiteral("0"));
-    setPanel(4, open ? ListWindow::total(*dataset(), QStringLiteral("kcje")).toFixed(2) : QStringLiteral("0.00"));
+    setPanel(2, open ? totalText(*dataset(), QStringLiteral("kcsl")) : QStringLiteral("0"));
+    setPanel(4, open ? totalText(*dataset(), QStringLiteral("kcje"), 2) : QStringLiteral("0.00"));
 }
 
 void TFkcfx1::showGoods(const QString &txm, const QString &ppgg, const QString &dw)
@@ -275,9 +271,11 @@ bool TFxgkc1::save()
         focus->selectAll();
         return false;
     };
-    if (slTouched && (!sl || *sl < Decimal())) return refuse(QStringLiteral("库存数量输入有误！"), m_kcsl);
+    // Beyond what may be typed (a barcode scanned into the box) is no stock figure.
+    auto entered = [](const std::optional<Decimal> &v) { return v && *v >= Decimal() && *v <= Decimal::maxEntry(); };
+    if (slTouched && !entered(sl)) return refuse(QStringLiteral("库存数量输入有误！"), m_kcsl);
     if (slTouched && sl->isZero()) return refuse(QStringLiteral("数量不可为0！"), m_kcsl);
-    if (jgTouched && (!jg || *jg < Decimal())) return refuse(QStringLiteral("库存单价输入有误！"), m_kcjg);
+    if (jgTouched && !entered(jg)) return refuse(QStringLiteral("库存单价输入有误！"), m_kcjg);
     if (sl && jg && !purchases::amount(*jg, *sl)) return refuse(QStringLiteral("库存金额超出范围！"), m_kcsl);
     auto *list = qobject_cast<TFkcfx1 *>(parentWidget());
     Dataset *ds = DM1->AQkcfx1;

@@ -258,9 +258,9 @@ bool LineEntryDialog::save()
     if (m_jsr->text().trimmed().isEmpty()) return refuse(QStringLiteral("经办人不可为空！"), m_jsr);
     if (m_ppgg->text().trimmed().isEmpty()) return refuse(QStringLiteral("商品不可为空！"), m_txm);
     const auto price = valueOf(m_jg);
-    if (!price || *price > purchases::largest()) return refuse(m_c.word + QStringLiteral("单价输入有误！"), m_jg);
+    if (!price || *price > Decimal::maxEntry()) return refuse(m_c.word + QStringLiteral("单价输入有误！"), m_jg);
     const auto quantity = valueOf(m_sl);
-    if (!quantity || quantity->abs() > purchases::largest() || (!m_c.returns && *quantity < Decimal()))
+    if (!quantity || quantity->abs() > Decimal::maxEntry() || (!m_c.returns && *quantity < Decimal()))
         return refuse(m_c.word + QStringLiteral("数量输入有误！"), m_sl);
     if (quantity->isZero()) return refuse(QStringLiteral("数量不可为0！"), m_sl);
     const auto amount = purchases::amount(*price, *quantity);

@@ -170,6 +170,27 @@ private Q_SLOTS:
         }
     }
 
+    // The workbook has the columns the grid shows now: one declared hidden and shown since (the
+    // statistics' grouping column) is written, one hidden since is not.
+    void columnsAsTheGridShowsThem()
+    {
+        TempDb db;
+        addMembers(db.conn());
+        Dataset *ds = openMembers();
+        QTableView view;
+        QList<GridColumn> columns = memberColumns();
+        columns[6].visible = false;
+        bindGrid(&view, ds, columns);
+        QVERIFY(view.isColumnHidden(6));
+        view.setColumnHidden(6, false);
+        view.setColumnHidden(7, true);
+        const QJsonArray rows = readWorkbook(xlsx::exportGrid(nullptr, &view, QStringLiteral("会员资料")))
+                                    .value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows[0].toArray()[6].toObject().value(QStringLiteral("v")).toString(), QStringLiteral("证件编码"));
+        QCOMPARE(rows[1].toArray()[6].toObject().value(QStringLiteral("v")).toString(), QStringLiteral("01010519491231002X"));
+        QVERIFY(rows[0].toArray().size() < 8 || rows[0].toArray()[7].toObject().value(QStringLiteral("v")).isNull());
+    }
+
     void sheetNames_data()
     {
         QTest::addColumn<QString>("title");

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -369,6 +370,39 @@ private Q_SLOTS:
         QCOMPARE(text(db.conn(), QStringLiteral("SELECT shbj FROM skfx")), QStringLiteral("已审核"));
         QCOMPARE(l.w->dataset()->text(QStringLiteral("shbj")), QStringLiteral("已审核"));
         QCOMPARE(billQk(db.conn(), QStringLiteral("ysfx")), billBefore);
+    }
+
+    // The amount's caption in the dialog and its name in the message: "应收金额" both, for the
+    // payables "应付款" beside the box and "应付金额不可为零！".
+    void amountCaption_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receivables") << true << "应收金额" << "应收金额不可为零！";
+        QTest::newRow("payables") << false << "应付款" << "应付金额不可为零！";
+    }
+    void amountCaption()
+    {
+        QFETCH(bool, member);
+        QFETCH(QString, caption);
+        QFETCH(QString, message);
+        TempDb db;
+        seed::member(db.conn(), QStringLiteral("0001"), QStringLiteral("王五"));
+        MessageRecorder rec;
+        std::unique_ptr<LedgerList> ledger(member ? static_cast<LedgerList *>(new TFysfx1) : new TFyffx1);
+        std::unique_ptr<LedgerDialog> entry(member ? static_cast<LedgerDialog *>(new TFtjysfx1(ledger.get())) : new TFtjyffx1(ledger.get()));
+        entry->startAdd();
+        QWidget *amount = child<QWidget>(entry.get(), "Edit2");
+        QString shown;
+        for (QLabel *l : entry->findChildren<QLabel *>())
+            if (l->buddy() == amount) shown = l->text();
+        QCOMPARE(shown, caption);
+        entry->setBoxText(member ? QStringLiteral("hybm") : QStringLiteral("ghs"), member ? QStringLiteral("0001") : QStringLiteral("宏达"));
+        entry->setBoxText(QStringLiteral("qk"), QStringLiteral("0"));
+        entry->setBoxText(QStringLiteral("jsr"), QStringLiteral("张三"));
+        QVERIFY(!entry->save());
+        QCOMPARE(rec.lastText(), message);
     }
 
     // A bill collected in full and the collection reversed, through the screens: the bill comes

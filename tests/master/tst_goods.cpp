@@ -626,10 +626,11 @@ private Q_SLOTS:
         QVERIFY(DM1->AQsp1->isOpen());
     }
 
-    void salesChooserStaysInFrontWithItsSearch()
+    void salesChooserLeavesTheKeysWithItsCaller()
     {
         // Inside the main window beside the counter, which takes the focus for each line it adds:
-        // the chooser comes back in front with its search, ready for the next article.
+        // the chooser stays open with its search for the next article, but the next scan goes to
+        // the counter, not to the chooser's grid (where Enter would pick the same row again).
         TempDb db;
         shop(db.conn());
         QMdiArea area;
@@ -655,10 +656,12 @@ private Q_SLOTS:
         QVERIFY(ch->runQuery());
         QCOMPARE(ch->model()->rowCount(), 2);
         for (int row : {0, 1}) {
+            area.setActiveSubWindow(chSub);
+            ch->grid()->setFocus();
             DM1->AQsp1->moveTo(row);
             QTest::keyClick(ch->grid(), Qt::Key_Return);
-            QCOMPARE(area.activeSubWindow(), chSub);
-            QCOMPARE(QApplication::focusWidget(), ch->grid());
+            QVERIFY(ch->isVisible());
+            QCOMPARE(QApplication::focusWidget(), counter);
         }
         QCOMPARE(lines, QStringList({"6901", "6904"}));
         // Brought back after the operator went to the counter: the search is still there.

@@ -160,20 +160,42 @@ private Q_SLOTS:
         QCOMPARE(decText(k, QStringLiteral("SELECT zxf FROM kh WHERE bm='0001'")), QStringLiteral("1037.5"));
     }
 
+    // "付清" settles the amount due exactly: a sale is paid in full, a refund is paid out in full
+    // (the customer pays nothing, the change is the refund).
+    void payInFull_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sale") << "1" << "37.5" << "0";
+        QTest::newRow("refund") << "-1" << "0" << "37.5";
+    }
     void payInFull()
     {
+        QFETCH(QString, quantity);
+        QFETCH(QString, paid);
+        QFETCH(QString, change);
         TempDb db;
         seedShop(db.conn());
         MessageRecorder rec;
         Counter c;
         c.scan("7001");
+        if (quantity != u"1") {
+            ModalDriver drv("TFxgxsmx1", [&](QWidget *d) {
+                auto *e = child<QLineEdit>(d, "Edit3");
+                e->setText(quantity);
+                QTest::keyClick(e, Qt::Key_Return);
+            });
+            c.key(Qt::Key_F10);
+            QVERIFY(drv.acted());
+        }
         checkout(c, [&](TFzhaoling1 *z) {
             child<QPushButton>(z, "BitBtn3")->click();
-            QCOMPARE(child<QLineEdit>(z, "zhifu")->text(), QStringLiteral("37.5"));
-            QCOMPARE(child<QLineEdit>(z, "zhaoling")->text(), QStringLiteral("0"));
-            z->confirm();
+            QCOMPARE(child<QLineEdit>(z, "zhifu")->text(), paid);
+            QCOMPARE(child<QLineEdit>(z, "zhaoling")->text(), change);
+            QVERIFY(z->confirm());
         });
-        QCOMPARE(rec.messages.size(), size_t(0));
+        QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM ysfx")), 0);
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglz WHERE shbj='已审核'")), 1);
     }

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTableView>
 
 using namespace fx;
@@ -352,9 +351,9 @@ private Q_SLOTS:
             c.linesDataset()->moveTo(1);
             changeQuantity(c, "5");
             // Asked whether to hold the changed slip: "否" leaves it as it was held.
-            ModalDriver no("QMessageBox", [](QWidget *d) { clickButton(d, "否"); });
+            rec.answer(msg::Answer::No);
             c.key(Qt::Key_F6);
-            QVERIFY(no.acted());
+            QCOMPARE(rec.messages.back().buttons, msg::Buttons::YesNoCancel);
             QCOMPARE(c.w->windowTitle(), QStringLiteral("新增销售出库单"));
             QVERIFY(consistent());
             QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), 2);
@@ -494,14 +493,15 @@ private Q_SLOTS:
             c.scan("6901");
             c.scan("6902");
         }
-        ModalDriver question("QMessageBox", [answer](QWidget *d) {
-            QVERIFY(static_cast<QMessageBox *>(d)->text().startsWith(QStringLiteral("当前单据尚未挂单或结帐！")));
-            clickButton(d, answer.toUtf8().constData());
-        });
+        if (answer == u"是") rec.answer(msg::Answer::Yes);
+        if (answer == u"否") rec.answer(msg::Answer::No);
+        if (answer == u"取消") rec.answer(msg::Answer::Cancel);
         // The held-slip chooser opens when the slip may be left; it is closed unchosen.
         ModalDriver chooser("TFxzxs1", [](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
         c.key(Qt::Key(key));
-        QCOMPARE(question.acted(), !answer.isEmpty());
+        const bool asked = !rec.messages.empty() && rec.messages.front().buttons == msg::Buttons::YesNoCancel;
+        QCOMPARE(asked, !answer.isEmpty());
+        if (asked) QVERIFY(rec.messages.front().text.startsWith(QStringLiteral("当前单据尚未挂单或结帐！")));
         QCOMPARE(chooser.acted(), key == Qt::Key_F5 && answer != u"取消");
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglz WHERE dh=? AND shbj='未审核'"), params(dh)), held);
         QCOMPARE(count(db.conn(), QStringLiteral("SELECT count(*) FROM xsglc")), linesStored);
@@ -637,6 +637,30 @@ private Q_SLOTS:
         QTest::keyClick(c.box("txm"), Qt::Key_Return);
         QCOMPARE(c.lines(), 1);
         QCOMPARE(c.line(0, "txm"), QStringLiteral("6901"));
+    }
+
+    // Another program holding the database file's write lock: the counter says so once and
+    // does not open (a counter without a slip number could only fail again).
+    void lockedDatabaseRefusesOnce()
+    {
+        if (!serverForTests().isEmpty()) QSKIP("a file's write lock");
+        TempDb db;
+        seedShop(db.conn());
+        Connection other;
+        QVERIFY(other.open(db.path()));
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        other.exec(QStringLiteral("UPDATE danwei SET bz1='正在使用'"));
+        MessageRecorder rec;
+        QPointer<TFtjxsd1> w = new TFtjxsd1;
+        w->show();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(rec.messages.size(), size_t(1));
+        QVERIFY2(rec.lastText().startsWith(QStringLiteral("数据库正被其他程序使用（已锁定）")), qPrintable(rec.lastText()));
+        other.exec(QStringLiteral("ROLLBACK"));
+        // Once the other lets go, the counter opens on its number.
+        Counter c;
+        QVERIFY(c.w);
+        QCOMPARE(c.e("dh").size(), 14);
     }
 
     // The goods chooser hands its current row to the counter, which adds the line.

@@ -368,6 +368,42 @@ private Q_SLOTS:
         QVERIFY(!DM1->AQxsfx1->isOpen());
     }
 
+    // Money and prices show two decimals on every sales screen (2.80, 45.00, not 2.8, 45), as the
+    // goods and member lists do; quantities stay as they are.
+    void moneyShowsTwoDecimals()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        postedSlip(db.conn(), number(1), {{"6902", "矿泉水", "瓶", "1", "2.8", "1"}, {"7001", "礼盒", "盒", "2", "22.5", "20"}}, "100");
+        MessageRecorder rec;
+        auto cells = [](QTableView *grid, int row, const QStringList &fields) {
+            auto *m = static_cast<GridModel *>(grid->model());
+            QStringList out;
+            for (const QString &f : fields) out << m->cellText(row, m->columnOf(f));
+            return out.join(u' ');
+        };
+        {
+            Counter c;
+            c.scan("6902");
+            QCOMPARE(cells(c.w->grid(), 0, {"sl", "jg", "je"}), QStringLiteral("1 2.00 2.00"));
+        }
+        List l;
+        QCOMPARE(cells(l.w->grid(), 0, {"hjsl", "hjje"}), QStringLiteral("3 47.80"));
+        DM1->AQxsz1->moveTo(0);
+        l.w->run(ListAction::Details);
+        TFllxsd1 *b = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((b = qobject_cast<TFllxsd1 *>(w))) break;
+        QVERIFY(b);
+        QCOMPARE(cells(child<QTableView>(b, "DBGrid1"), 1, {"sl", "jg", "je"}), QStringLiteral("2 22.50 45.00"));
+        b->close();
+        QPointer<TFxsfx1> details = new TFxsfx1;
+        details->show();
+        QCOMPARE(cells(details->grid(), 0, {"sl", "jg", "je", "cbjg", "cbje", "maoli"}),
+                 QStringLiteral("1 2.80 2.80 1.00 1.00 1.80"));
+        delete details.data();
+    }
+
     // "打印" of both lists: the report with its title and the status-bar totals.
     void listPrints()
     {
@@ -412,6 +448,8 @@ private Q_SLOTS:
             for (const char *code : {"6901", "6901", "6902", "7001"}) c.scan(code);
             QTest::qWait(200);
             QVERIFY(c.w->grab().save(dir + QStringLiteral("/counter.png")));
+            // The question as the cashier sees it: the real box, not the recorder.
+            msg::Sink *recorder = msg::setSink(nullptr);
             ModalDriver ask("QMessageBox", [&](QWidget *d) {
                 QTest::qWait(200);
                 d->grab().save(dir + QStringLiteral("/counter-unsaved-question.png"));
@@ -419,6 +457,7 @@ private Q_SLOTS:
             });
             c.key(Qt::Key_F6);
             QVERIFY(ask.acted());
+            msg::setSink(recorder);
             ModalDriver drv("TFzhaoling1", [&](QWidget *d) {
                 child<QLineEdit>(d, "zhifu")->setText(QStringLiteral("100"));
                 QTest::qWait(200);

@@ -108,13 +108,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("totals");  // panels 2 to 5
         QTest::addColumn<int>("chartSeries");
         QTest::newRow("per goods, a line per day")
-            << 1 << 0 << QString() << QStringList{"A01|5|50|", "B01|5|15|", "C01|2|50|"}
+            << 1 << 0 << QString() << QStringList{"A01|5|50.00|", "B01|5|15.00|", "C01|2|50.00|"}
             << QStringList{"12", "115", "45", "70"} << 2;
         QTest::newRow("per member, bars")
-            << 2 << 0 << "会员卡号" << QStringList{"B01|5|15|", "A01|2|20|0001", "A01|3|30|0002", "C01|2|50|0002"}
+            << 2 << 0 << "会员卡号" << QStringList{"B01|5|15.00|", "A01|2|20.00|0001", "A01|3|30.00|0002", "C01|2|50.00|0002"}
             << QStringList{"12", "115", "45", "70"} << 1;
         QTest::newRow("per salesperson, returns only")
-            << 3 << 2 << "经办人" << QStringList{"A01|-1|-10|张三"} << QStringList{"-1", "-10", "-4", "-6"} << 1;
+            << 3 << 2 << "经办人" << QStringList{"A01|-1|-10.00|张三"} << QStringList{"-1", "-10", "-4", "-6"} << 1;
     }
     void groupings()
     {
@@ -188,6 +188,23 @@ private Q_SLOTS:
         s.w->run(ListAction::Print);
         s.w->run(ListAction::Export);
         QCOMPARE(rec.texts(), QStringList(3, QStringLiteral("数据表未打开，请先统计！")));
+    }
+
+    // The dialog opened again and closed without a run: the grouped result keeps its column.
+    void closedDialogKeepsTheGroupingColumn()
+    {
+        TempDb db;
+        shop(db.conn());
+        MessageRecorder rec;
+        Window<TFxstj1> s;
+        runStatistics(s.w, 2);
+        QVERIFY(!s.w->grid()->isColumnHidden(TFxstj1::GroupingColumn));
+        ModalDriver drv("TFcxxstj1", [](QWidget *dlg) { child<QPushButton>(dlg, "BitBtn2")->click(); });
+        s.w->run(ListAction::Compute);
+        QVERIFY(drv.acted());
+        QVERIFY(DM1->AQxstj1->isOpen());
+        QVERIFY(!s.w->grid()->isColumnHidden(TFxstj1::GroupingColumn));
+        QCOMPARE(s.w->printJob().grouping->shown, true);
     }
 
     void emptyResult()

@@ -168,7 +168,8 @@ private Q_SLOTS:
         QTest::newRow("quantity 0") << "" << "5" << "0" << "数量不可为0！" << "sl";
         QTest::newRow("price point alone") << "" << "." << "1" << "采购单价输入有误！" << "jg";
         QTest::newRow("quantity minus and point") << "" << "5" << "-." << "采购数量输入有误！" << "sl";
-        QTest::newRow("amount beyond what is kept") << "" << "9999999999" << "2" << "采购金额超出范围！" << "sl";
+        QTest::newRow("price beyond what may be typed") << "" << "123456789" << "1" << "采购单价输入有误！" << "jg";
+        QTest::newRow("amount beyond what is kept") << "" << "99999999" << "200" << "采购金额超出范围！" << "sl";
     }
     void saveRefusals()
     {

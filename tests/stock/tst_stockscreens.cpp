@@ -142,6 +142,7 @@ private Q_SLOTS:
         QTest::newRow("no goods") << int(movements::Kind::In) << "ppgg" << "1" << "商品不可为空！" << "txm";
         QTest::newRow("quantity 0") << int(movements::Kind::In) << "" << "0" << "数量不可为0！" << "sl";
         QTest::newRow("quantity rounds to 0") << int(movements::Kind::Out) << "" << "0.001" << "数量不可为0！" << "sl";
+        QTest::newRow("quantity beyond what may be typed") << int(movements::Kind::In) << "" << "123456789" << "入库数量输入有误！" << "sl";
     }
     void refusals()
     {
@@ -334,6 +335,8 @@ private Q_SLOTS:
         QTest::newRow("5 at 3.333") << "5 3.333" << "" << "5.00 16.65 3.33";
         QTest::newRow("zero refused") << "0 3" << "数量不可为0！" << "-2.00 -4.00 2.00";
         QTest::newRow("rounds to zero: refused") << "0.004 3" << "数量不可为0！" << "-2.00 -4.00 2.00";
+        QTest::newRow("a barcode scanned as quantity") << "6901234567890 0" << "库存数量输入有误！" << "-2.00 -4.00 2.00";
+        QTest::newRow("cost beyond the bound") << "5 123456789" << "库存单价输入有误！" << "-2.00 -4.00 2.00";
     }
     void correction()
     {
@@ -368,6 +371,22 @@ private Q_SLOTS:
             QCOMPARE(shown, (QStringList{today(), QStringLiteral("小李"), QStringLiteral("-2"), QStringLiteral("5"),
                                          QStringLiteral("2.00"), QStringLiteral("-4.00"), QStringLiteral("3.33"), QStringLiteral("16.65")}));
         }
+    }
+
+    // Totals that cannot be summed: the list shows its rows and says which total does not fit.
+    void totalsThatDoNotFit()
+    {
+        TempDb db;
+        for (const char *txm : {"6901", "6902"})
+            seed::goods(db.conn(), {.txm = QLatin1String(txm), .ppgg = QStringLiteral("大米"), .dw = QStringLiteral("袋"),
+                                    .kcjg = "1", .kcsl = "900000000000000", .kcje = "900000000000000"});
+        MessageRecorder rec;
+        Shown<TFkcfx1> l;
+        QCOMPARE(DM1->AQkcfx1->recordCount(), 2);
+        QCOMPARE(l.w->model()->rowCount(), 2);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(l.w->panel(2), QStringLiteral("合计超出范围"));
+        QCOMPARE(l.w->panel(4), QStringLiteral("合计超出范围"));
     }
 
     // The correction after purchases the list has not shown: the dialog opens on the goods row

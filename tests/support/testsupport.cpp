@@ -29,7 +29,7 @@ msg::Answer MessageRecorder::show(QWidget *, msg::Kind kind, const QString &titl
         m_script.pop_front();
         return a;
     }
-    return buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok;
+    return buttons == msg::Buttons::YesNo || buttons == msg::Buttons::YesNoCancel ? msg::Answer::Yes : msg::Answer::Ok;
 }
 
 QStringList MessageRecorder::texts() const

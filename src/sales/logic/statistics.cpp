@@ -33,12 +33,13 @@ void addConditions(Query &q, const Conditions &c)
     }
 }
 
-// Products of two four-decimal numbers carry eight decimals: back to four, an exact half to the
-// even neighbour.
-QString toFourDecimals(const QString &x)
+// Products of two four-decimal numbers carry eight decimals. Their sum in whole fen, an exact
+// half to the even neighbour, kept with four decimals: each salesperson is paid what is shown,
+// and the totals add up what is shown.
+QString toFen(const QString &x)
 {
-    QString e = QStringLiteral("(@/10000 + case when abs(@%10000)>5000 or (abs(@%10000)=5000 and abs(@/10000)%2=1)"
-                               " then (case when @<0 then -1 else 1 end) else 0 end)");
+    QString e = QStringLiteral("((@/1000000 + case when abs(@%1000000)>500000 or (abs(@%1000000)=500000 and abs(@/1000000)%2=1)"
+                               " then (case when @<0 then -1 else 1 end) else 0 end)*100)");
     return e.replace(u'@', x);
 }
 
@@ -79,11 +80,12 @@ Query salesQuery(const Conditions &c)
 Query commissionQuery(const CommissionConditions &c)
 {
     Query q;
-    q.lines << QStringLiteral("select yuangong,") + toFourDecimals(QStringLiteral("a")) + QStringLiteral(" as sltc,")
-                   + toFourDecimals(QStringLiteral("b")) + QStringLiteral(" as jetc,") + toFourDecimals(QStringLiteral("t"))
-                   + QStringLiteral(" as ztc from (")
+    // The total of a row is the sum of its two rounded parts.
+    q.lines << QStringLiteral("select yuangong,") + toFen(QStringLiteral("a")) + QStringLiteral(" as sltc,")
+                   + toFen(QStringLiteral("b")) + QStringLiteral(" as jetc,") + toFen(QStringLiteral("a")) + u'+'
+                   + toFen(QStringLiteral("b")) + QStringLiteral(" as ztc from (")
             << QStringLiteral("select xsfx.jsr as yuangong,")
-            << QStringLiteral("sum(xsfx.sl*sp.slt) as a,sum(xsfx.je*sp.jet) as b,sum(xsfx.sl*sp.slt+xsfx.je*sp.jet) as t")
+            << QStringLiteral("sum(xsfx.sl*sp.slt) as a,sum(xsfx.je*sp.jet) as b")
             << QStringLiteral("from sp join xsfx on sp.txm=xsfx.txm and sp.ppgg=xsfx.ppgg and sp.dw=xsfx.dw")
             << QStringLiteral("where jsr like :jsr");
     q.bindings.push_back({QStringLiteral(":jsr"), contains(c.employee)});

@@ -36,13 +36,7 @@ void post(Connection &c, Kind kind, const Line &line, int sign)
 namespace {
 // Whatever a screen let through: a quantity of nothing, below zero or beyond what may be typed,
 // a price or amount below zero or beyond the stored bound is refused with nothing written.
-void checkValues(const Line &l)
-{
-    const Decimal zero;
-    if (l.sl <= zero || l.sl > Decimal::maxEntry() || l.jg < zero || l.jg > Decimal::maxEntry() || l.je < zero
-        || l.je > purchases::largest())
-        throw DbError(QStringLiteral("数值超出范围！"));
-}
+void checkValues(const Line &l) { purchases::checkFigures(l.sl, l.jg, l.je, false); }
 }
 
 qint64 add(Connection &c, Kind kind, const Line &line)

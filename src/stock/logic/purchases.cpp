@@ -27,6 +27,15 @@ QString groupColumn(Grouping g) { return g == Grouping::Supplier ? QStringLitera
 
 Decimal largest() { return Decimal::fromRaw(int64_t(kLargestRaw)); }
 
+void checkFigures(Decimal sl, Decimal jg, Decimal je, bool returns)
+{
+    const Decimal zero;
+    const bool quantity = returns ? sl.abs() <= Decimal::maxEntry() : sl > zero && sl <= Decimal::maxEntry();
+    const bool price = jg >= zero && jg <= Decimal::maxEntry();
+    const bool amount = returns ? je.abs() <= largest() : je >= zero && je <= largest();
+    if (!quantity || !price || !amount) throw DbError(QStringLiteral("数值超出范围！"));
+}
+
 std::optional<Decimal> amount(Decimal price, Decimal quantity)
 {
     const __int128 product = __int128(price.raw()) * quantity.raw(); // ten-thousandths squared
@@ -49,6 +58,7 @@ void post(Connection &c, const Line &line, int direction)
 
 qint64 add(Connection &c, const Line &line)
 {
+    checkFigures(line.sl, line.jg, line.je, true);
     Connection::Transaction t(c);
     c.exec(QStringLiteral("INSERT INTO cgfx (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            rowValues(line));
@@ -60,6 +70,7 @@ qint64 add(Connection &c, const Line &line)
 
 bool change(Connection &c, qint64 id, const Line &line)
 {
+    checkFigures(line.sl, line.jg, line.je, true);
     Connection::Transaction t(c);
     Bindings b = rowValues(line);
     b.push_back({{}, id});

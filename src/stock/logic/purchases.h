@@ -26,9 +26,14 @@ struct Line {
 // even). Nothing when the product does not fit a stored number.
 std::optional<Decimal> amount(Decimal price, Decimal quantity);
 
-// The largest price, quantity or amount a purchase line holds (a fixed bound well inside the
-// stored number, so that sums over many lines still fit).
+// The largest amount a line holds (a fixed bound well inside the stored number, so that sums
+// over many lines still fit). A quantity or price is at most what may be typed
+// (Decimal::maxEntry()).
 Decimal largest();
+// One bound for each kind of figure, the same in every stock book and its screens: a quantity
+// (above zero, or of either sign where returns are booked) and a price at most what may be
+// typed, an amount at most largest(); anything else is refused with "数值超出范围！".
+void checkFigures(Decimal sl, Decimal jg, Decimal je, bool returns);
 
 // What the entry dialog fills from a barcode: the goods carrying it when exactly one does (a
 // barcode in two units, or an unknown one, finds nothing).

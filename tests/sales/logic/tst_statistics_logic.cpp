@@ -115,7 +115,8 @@ private Q_SLOTS:
 
     // 3 units of goods with 0.5 per unit and 2% of the amount, sold for 30: 1.5 + 0.6 = 2.1; a
     // return of 1 unit at 10 takes 0.5 + 0.2 = 0.7 off. Goods deleted since count in the
-    // statistics but not in the commission; the commission keeps four decimals, a half to even.
+    // statistics but not in the commission; each salesperson's commission is in whole fen, a half to
+    // even, so that the totals are the sums of what the rows show.
     void commission_data()
     {
         QTest::addColumn<QList<Detail>>("details");
@@ -135,11 +136,20 @@ private Q_SLOTS:
         QTest::newRow("per salesperson")
             << QList<Detail>{sale, {"2026-03-01", "G01", "商品G01", "个", "1", "10", "3", "", "李四"}}
             << QStringList{"张三|1.5|0.6|2.1", "李四|0.5|0.2|0.7"} << "40";
-        // 0.03 x 0.005 = 0.00015 -> 0.0002; 0.01 x 0.005 = 0.00005 -> 0 (halves to even).
+        // 1.2 x 0.005 = 0.006 each: rows of 0.01 that add up to 0.02 (not 0.012 shown as 0.01).
+        QTest::newRow("in fen, adding up")
+            << QList<Detail>{{"2026-03-01", "H01", "商品H01", "个", "0", "1.2", "0", "", "王五"},
+                             {"2026-03-01", "H01", "商品H01", "个", "0", "1.2", "0", "", "赵六"}}
+            << QStringList{"王五|0|0.01|0.01", "赵六|0|0.01|0.01"} << "2.4";
+        // 5 x 0.005 = 0.025 -> 0.02; 7 x 0.005 = 0.035 -> 0.04 (halves to even).
         QTest::newRow("halves to even")
-            << QList<Detail>{{"2026-03-01", "H01", "商品H01", "个", "0", "0.03", "0", "", "王五"},
-                             {"2026-03-01", "H01", "商品H01", "个", "0", "0.01", "0", "", "赵六"}}
-            << QStringList{"王五|0|0.0002|0.0002", "赵六|0|0|0"} << "0.04";
+            << QList<Detail>{{"2026-03-01", "H01", "商品H01", "个", "0", "5", "0", "", "王五"},
+                             {"2026-03-01", "H01", "商品H01", "个", "0", "7", "0", "", "赵六"}}
+            << QStringList{"王五|0|0.02|0.02", "赵六|0|0.04|0.04"} << "12";
+        // A quantity part and an amount part rounded each: 1.3 + 1.89 = 3.19.
+        QTest::newRow("parts rounded each")
+            << QList<Detail>{{"2026-03-01", "K01", "商品K01", "个", "4", "151.5", "0", "", "张三"}}
+            << QStringList{"张三|1.3|1.89|3.19"} << "151.5";
     }
     void commission()
     {
@@ -148,6 +158,7 @@ private Q_SLOTS:
         QFETCH(QString, statisticsAmount);
         commissionGoods(c(), "G01", "0.5", "0.02");
         commissionGoods(c(), "H01", "0", "0.005");
+        commissionGoods(c(), "K01", "0.325", "0.0125");
         for (const Detail &x : details) detail(c(), x);
         open(payout(), commissionQuery({}));
         QCOMPARE(rows(payout(), {"yuangong", "sltc", "jetc", "ztc"}), expected);

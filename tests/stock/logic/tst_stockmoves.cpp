@@ -199,6 +199,33 @@ private Q_SLOTS:
         QCOMPARE(stockcheck::correct(c, id + 100, d(t[0]), d(t[1]), {}, {}), stockcheck::Outcome::NoGoods);
     }
 
+    // A quantity or cost beyond what may be entered (a barcode scanned into the quantity) is
+    // refused by the posting itself, with nothing written.
+    void correctionBeyondTheBounds_data()
+    {
+        QTest::addColumn<QString>("typed"); // quantity cost
+        QTest::newRow("a barcode as quantity") << "6901234567890 0";
+        QTest::newRow("cost too large") << "1 123456789";
+        QTest::newRow("negative quantity") << "-1 1";
+    }
+    void correctionBeyondTheBounds()
+    {
+        QFETCH(QString, typed);
+        TempDb db;
+        Connection &c = db.conn();
+        const qint64 id = goods(c, QStringLiteral("6901 瓶 -2 -4 2"));
+        const QStringList t = typed.split(u' ');
+        QString refused;
+        try {
+            stockcheck::correct(c, id, d(t[0]), d(t[1]), QStringLiteral("小李"), QDate(2026, 3, 10));
+        } catch (const DbError &e) {
+            refused = e.text();
+        }
+        QCOMPARE(refused, QStringLiteral("数值超出范围！"));
+        QCOMPARE(stockOf(c, QStringLiteral("6901")), QStringLiteral("-2.00 -4.00 2.00"));
+        QCOMPARE(tableRows(c, QStringLiteral("kctz")), 0);
+    }
+
     // Conversion: each row keeps its unit cost and rebuilds its amount; a missing target is
     // created in "未知" at cost 0; equal units are refused with nothing written.
     void convert_data()
