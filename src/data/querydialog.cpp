@@ -151,7 +151,7 @@ Filter ConditionBoxes::filter() const
         const Boxes &b = m_boxes[i];
         switch (c.kind) {
         case Condition::Kind::Like: {
-            // The text as typed: surrounding blanks are part of what is searched for.
+            // Trimmed by the filter, as the stored texts are.
             const QString t = b.edit->text();
             if (!c.always && t.trimmed().isEmpty()) break;
             if (c.initials.isEmpty()) f.like(c.field, t);

@@ -29,7 +29,7 @@ struct Condition {
     QString box;               // object name of the box (Choice: the combo; DateRange: the check box)
     QString field;
     bool always = false;       // Like: added even when the box is empty
-    QString initials;          // Like: a column of pinyin initials that a text of Latin letters also matches from its start
+    QString initials;          // Like: a column of pinyin initials that typed Latin letters also match (Filter::likeOrInitials)
     QStringList choices;       // Choice
     std::function<void(Filter &, int index, const QString &text)> apply; // Choice
     QString fromBox, toBox;    // DateRange: object names of the pickers
@@ -42,8 +42,8 @@ struct Condition {
         c.label = label; c.box = box; c.field = field; c.always = always;
         return c;
     }
-    // The same condition, also finding the rows whose pinyin initials (that column) begin with a
-    // text of Latin letters: "kkkl" finds 可口可乐.
+    // The same condition, also finding the rows whose pinyin initials (that column) hold typed
+    // Latin letters: "kkkl" and "kl" find 可口可乐.
     Condition withInitials(const QString &initialsField) const
     {
         Condition c = *this;

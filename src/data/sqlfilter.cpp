@@ -9,10 +9,30 @@ QString Filter::param(const QVariant &value)
     return name;
 }
 
+// Typed text matched as it stands: the signs LIKE reads as wildcards, and the escape character
+// itself, preceded by the escape character that an ESCAPE clause names (on the server the
+// backslash is also the escape character of a LIKE without that clause). A text without such
+// signs goes in unchanged and without the clause, which costs a little on every row.
+QString Filter::contains(const QString &field, const QString &text)
+{
+    // Nothing typed: every row with a value (as "like '%%'" would, without a match per row).
+    if (text.isEmpty()) return field + QStringLiteral(" is not null");
+    QString pattern(u'%');
+    bool escaped = false;
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\') {
+            pattern += u'\\';
+            escaped = true;
+        }
+        pattern += c;
+    }
+    pattern += u'%';
+    return field + QStringLiteral(" like ") + param(pattern) + (escaped ? QStringLiteral(" escape '\\'") : QString());
+}
+
 void Filter::like(const QString &field, const QString &text)
 {
-    const QString p = param(QString(u'%' + text + u'%'));
-    m_lines << prefix() + field + QStringLiteral(" like ") + p;
+    m_lines << prefix() + contains(field, text.trimmed());
 }
 
 void Filter::pattern(const QString &field, const QString &likePattern)
@@ -41,14 +61,12 @@ void Filter::raw(const QString &condition) { m_lines << prefix() + condition; }
 
 void Filter::likeOrInitials(const QString &field, const QString &initialsField, const QString &text)
 {
-    if (!pinyin::isInitialsSearch(text)) {
-        like(field, text);
-        return;
-    }
-    const QString name = param(QString(u'%' + text + u'%'));
-    const QString code = param(QString(text.toLower() + u'%'));
-    m_lines << prefix() + u'(' + field + QStringLiteral(" like ") + name + QStringLiteral(" or ") + initialsField
-            + QStringLiteral(" like ") + code + u')';
+    // Each part as one condition: typed letters and digits anywhere in the name's codes, Chinese
+    // text anywhere in the name. The codes keep the name's own Latin letters and digits in their
+    // order (only signs and blanks dropped), so letters the name holds as typed are in every code
+    // too: one scan of the codes finds both.
+    for (const pinyin::SearchPart &part : pinyin::searchParts(text))
+        m_lines << prefix() + contains(part.initials ? initialsField : field, part.text);
 }
 
 void Filter::addTo(Dataset &ds) const

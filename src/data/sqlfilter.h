@@ -9,7 +9,9 @@ class Dataset;
 
 class Filter {
 public:
-    // "<field> like '%text%'" (the text bound; an empty text matches every row with a value).
+    // "<field> like '%text%'": the field holds the text, trimmed, as it stands (% and _ are
+    // matched as themselves, not as wildcards); the text bound. An empty text matches every row
+    // with a value.
     void like(const QString &field, const QString &text);
     // "<field> like pattern", the pattern bound as given ("%0101": ends with 0101).
     void pattern(const QString &field, const QString &likePattern);
@@ -20,8 +22,10 @@ public:
     void dateRange(const QString &field, const QDate &from, const QDate &to);
     // A condition without values, as written ("kcsl>0").
     void raw(const QString &condition);
-    // As like(), and for a text that may be pinyin initials ("kkkl") also "<initialsField> like
-    // 'text%'": the name contains the text or its initials begin with it.
+    // A name search (see pinyin::searchParts): typed initials ("kl") are found anywhere in the
+    // name's initials (any of its codes), which also hold the Latin letters and digits of the name
+    // itself ("ml" finds "可乐 500ml"); initials beside Chinese text ("kk可乐") one condition per
+    // part, the Chinese in the name; any other text as like().
     void likeOrInitials(const QString &field, const QString &initialsField, const QString &text);
 
     bool isEmpty() const { return m_lines.isEmpty(); }
@@ -35,6 +39,9 @@ public:
 
 private:
     QString param(const QVariant &value);
+    // "<field> like :fN", the text bound as a literal part of the field (its wildcard signs
+    // escaped); "<field> is not null" for an empty text.
+    QString contains(const QString &field, const QString &text);
     QString prefix() const { return m_lines.isEmpty() ? QStringLiteral("where ") : QStringLiteral("and "); }
     QStringList m_lines;
     Bindings m_bindings;

@@ -115,10 +115,11 @@ const Index kIndexes[] = {
     {"CREATE INDEX IF NOT EXISTS xsfx_goods ON xsfx(txm, ppgg, dw, hybm, jsr, rq, sl, je, cbje, maoli)", 3},
     {"CREATE INDEX IF NOT EXISTS xsfx_member ON xsfx(hybm, txm, ppgg, dw, jsr, rq, sl, je, cbje, maoli)", 3},
     {"CREATE INDEX IF NOT EXISTS xsfx_salesperson ON xsfx(jsr, txm, ppgg, dw, hybm, rq, sl, je, cbje, maoli)", 3},
-    // The search by pinyin initials from their start.
-    {"CREATE INDEX sp_pym ON sp(pym)", 5},
-    {"CREATE INDEX kh_pym ON kh(pym)", 5},
-    {"CREATE INDEX zp_pym ON zp(pym)", 5},
+    // The search by pinyin initials from their start; since version 8 they are searched anywhere
+    // (dropped by that version's own statements).
+    {"CREATE INDEX sp_pym ON sp(pym)", 5, 8},
+    {"CREATE INDEX kh_pym ON kh(pym)", 5, 8},
+    {"CREATE INDEX zp_pym ON zp(pym)", 5, 8},
     // The last guard of the daily numbers: a slip's or a bill's number is stored once. (A
     // receivable left by a checkout carries its slip's number, also once.) Where an older
     // database already repeats a number, the upgrade leaves the unique index out and the plain
@@ -296,7 +297,12 @@ QStringList versionStatements(int version, Engine e)
     QStringList out;
     for (const Rule &r : kRules)
         if (r.until == version && r.drop && (r.engines & engineBit(e))) out << QLatin1String(r.drop);
-    if (version == 5) // the rows there are marked; the program fills in their initials
+    if (version == 8)
+        out << QStringLiteral("DROP INDEX IF EXISTS sp_pym") << QStringLiteral("DROP INDEX IF EXISTS kh_pym")
+            << QStringLiteral("DROP INDEX IF EXISTS zp_pym");
+    // The rows there are marked; the program fills in their initials (version 8: a code for each
+    // reading).
+    if (version == 5 || version == 8)
         out << QStringLiteral("UPDATE sp SET pym = NULL") << QStringLiteral("UPDATE kh SET pym = NULL")
             << QStringLiteral("UPDATE zp SET pym = NULL");
     for (const Rule &r : kRules)

@@ -30,7 +30,9 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 //    database whose rows already repeat a number keeps its plain index of that column instead.
 // 7: the file's initials triggers only mark a row whose code is to be filled (pym null), as the
 //    server's do, so that any tool can write the file; the program fills in the codes.
-inline constexpr int Version = 7;
+// 8: pym holds a code for each reading of a name whose characters are read in several ways
+//    (searched anywhere, no longer from its start: its index is gone); every code filled anew.
+inline constexpr int Version = 8;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 

@@ -540,18 +540,24 @@ bool TFtjxsd1::addLine()
 {
     if (!datasetsOpen()) return false;
     if (!m_slip->hasGoods()) {
-        // Letters in place of a barcode are the pinyin initials of a name ("kkkl" for 可口可乐): the
-        // goods chooser opens filtered by them, so the article is picked without leaving the keyboard.
+        // Letters in place of a barcode are the pinyin initials of a name, or part of it ("kkkl",
+        // "kl" or "kk可乐" for 可口可乐): the goods chooser opens filtered by them, so the article is
+        // picked without leaving the keyboard. When they find nothing the cashier is told so.
         const QString typed = m_txm->text().trimmed();
-        bool letters = !typed.isEmpty();
-        for (QChar ch : typed) letters = letters && ch.unicode() < 0x80 && ch.isLetter();
+        const bool letters = std::any_of(typed.cbegin(), typed.cend(), [](QChar ch) { return ch.isLetter(); });
         if (letters) {
             if (!memberUsable()) return false;
             m_txm->clear();
             openGoodsChooser();
             if (auto *chooser = qobject_cast<Chooser *>(m_goodsChooser.data())) {
                 if (auto *name = qobject_cast<QLineEdit *>(chooser->searchBoxes().firstBox())) name->setText(typed);
-                chooser->runQuery();
+                if (chooser->runQuery() && chooser->model()->rowCount() == 0) {
+                    chooser->close();
+                    msg::info(this, QStringLiteral("没有找到符合条件的商品！"));
+                    m_txm->setText(typed);
+                    m_txm->setFocus();
+                    m_txm->selectAll();
+                }
             }
             return false;
         }

@@ -381,7 +381,8 @@ private Q_SLOTS:
         QVERIFY(d.runQuery());
         QCOMPARE(column(DM1->AQrkfx1, QStringLiteral("rq")), QStringList({"2026-01-01", "2026-02-01"}));
         const Filter f = d.filter();
-        QCOMPARE(f.lines(), QStringList({"where shbj=:f0", "and lx like :f1"}));
+        // The empty box that is always added: every row with a value.
+        QCOMPARE(f.lines(), QStringList({"where shbj=:f0", "and lx is not null"}));
     }
 
     void recordDialogAddAndChange()

@@ -27,7 +27,7 @@ private Q_SLOTS:
         c.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + nameColumn + QStringLiteral(") VALUES (?)"),
                params(QStringLiteral("可口可乐 330ml")));
         const qint64 id = c.lastInsertId();
-        QCOMPARE(pym(id), QStringLiteral("kkkl330ml"));
+        QCOMPARE(pym(id), QStringLiteral("kkkl330ml kkky330ml")); // 乐 also read yue
 
         c.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + nameColumn + QStringLiteral("=? WHERE id=?"),
                params(QStringLiteral("农夫山泉"), id));
@@ -53,7 +53,7 @@ private Q_SLOTS:
     // The file is a database any tool can write: goods, members and gifts that the sqlite3 shell
     // adds or renames while the program has it open are found by their initials in the program's
     // search (as the goods, member and gift queries ask: the name contains the text, or its
-    // initials begin with it).
+    // initials hold it).
     void writtenByTheShell_data() { followsTheName_data(); }
     void writtenByTheShell()
     {
@@ -77,7 +77,7 @@ private Q_SLOTS:
             ds.addSql(QStringLiteral("select * from ") + table);
             ds.addSql(QStringLiteral("where (%1 like :f0 or pym like :f1)").arg(nameColumn));
             ds.bind(QStringLiteral(":f0"), QString(u'%' + typed + u'%'));
-            ds.bind(QStringLiteral(":f1"), QString(typed + u'%'));
+            ds.bind(QStringLiteral(":f1"), QString(u'%' + typed + u'%'));
             ds.open();
             return column(&ds, nameColumn);
         };
@@ -100,27 +100,6 @@ private Q_SLOTS:
     {
         TempDb db;
         QCOMPARE(text(db.conn(), QStringLiteral("SELECT pym FROM kh WHERE bm='0000'")), QStringLiteral("sk"));
-    }
-
-    // The search from the start of the code uses its index.
-    void searchUsesTheIndex_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::newRow("goods") << "sp";
-        QTest::newRow("members") << "kh";
-        QTest::newRow("gifts") << "zp";
-    }
-    void searchUsesTheIndex()
-    {
-        QFETCH(QString, table);
-        TempDb db;
-        if (db.conn().isServer()) QSKIP("the query plan read here is the file engine's");
-        Statement st = db.conn().prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM ") + table
-                                             + QStringLiteral(" WHERE pym LIKE ?"),
-                                         params(QStringLiteral("kk%")));
-        QString plan;
-        while (st.step()) plan += st.text(3) + u'\n';
-        QVERIFY2(plan.contains(table + QStringLiteral("_pym")), qPrintable(plan));
     }
 };
 

@@ -181,13 +181,14 @@ private Q_SLOTS:
         QVERIFY(c.open(path));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
         QCOMPARE(text(c, QStringLiteral("SELECT group_concat(pym, ' ') FROM (SELECT pym FROM sp ORDER BY id)")),
-                 QStringLiteral("kkkl nfsq550ml"));
+                 QStringLiteral("kkkl kkky nfsq550ml"));
         QCOMPARE(text(c, QStringLiteral("SELECT group_concat(pym, ' ') FROM (SELECT pym FROM kh ORDER BY id)")),
                  QStringLiteral("sk ww"));
         QCOMPARE(text(c, QStringLiteral("SELECT pym FROM zp")), QStringLiteral("bwb500ml"));
         c.exec(QStringLiteral("UPDATE sp SET ppgg='雪碧' WHERE txm='6901'"));
         QCOMPARE(text(c, QStringLiteral("SELECT pym FROM sp WHERE txm='6901'")), QStringLiteral("xb"));
-        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('sp_pym', 'kh_pym', 'zp_pym')")), 3);
+        // Searched anywhere in the codes since version 8: the index of their start is gone.
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('sp_pym', 'kh_pym', 'zp_pym')")), 0);
     }
 
     // A database of version 5 gets the table of the slips the tills have in hand, and its slip and
@@ -280,7 +281,8 @@ private Q_SLOTS:
 
     // A database of any older version, on either engine, has after its upgrade everything a new
     // one has, declared the same, and the same triggers (none of an older version left); its
-    // rows stay, their initials filled in.
+    // rows stay, their initials filled in (a code filled by an older version, one reading a
+    // character, anew with a code for each reading).
     void upgradedAsNew_data()
     {
         QTest::addColumn<int>("version");
@@ -290,6 +292,7 @@ private Q_SLOTS:
             // Databases on a server came with version 6; version 5 is what the schema declared then.
             QTest::newRow("server database of version 5") << 5;
             QTest::newRow("server database of version 6") << 6;
+            QTest::newRow("server database of version 7") << 7;
         }
     }
     void upgradedAsNew()
@@ -305,10 +308,15 @@ private Q_SLOTS:
             older = std::make_unique<OlderServerDatabase>(version);
             path = older->path;
             QVERIFY2(runOnServer(path, goods, &error), qPrintable(error));
+            // As the program of that version filled it (version 7 lets a null code be filled).
+            QVERIFY2(runOnServer(path, QStringLiteral("UPDATE sp SET pym = 'kkkl'"), &error), qPrintable(error));
         } else {
             QVERIFY2(sqliteShell(path, schema::createStatements(schema::Engine::File, version).join(QStringLiteral(";\n")) + u';', &error),
                      qPrintable(error));
-            if (version >= 5) {
+            if (version == 7) {
+                // Any tool writes goods; the program of that version filled in their code.
+                QVERIFY2(sqliteShell(path, goods + QStringLiteral("; UPDATE sp SET pym = 'kkkl';"), &error), qPrintable(error));
+            } else if (version >= 5) {
                 // Goods could be written there only by this program, which has the function the
                 // triggers of those versions call; its code was filled in then.
                 QVERIFY(!sqliteShell(path, goods + u';', &error));
@@ -324,7 +332,7 @@ private Q_SLOTS:
         Connection c;
         QVERIFY2(c.open(path, &error), qPrintable(error));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
-        QCOMPARE(text(c, QStringLiteral("SELECT ppgg || ':' || pym FROM sp")), QStringLiteral("可口可乐:kkkl"));
+        QCOMPARE(text(c, QStringLiteral("SELECT ppgg || ':' || pym FROM sp")), QStringLiteral("可口可乐:kkkl kkky"));
 
         TempDb fresh;
         const Declared now = declared(c), made = declared(fresh.conn());

@@ -1,5 +1,5 @@
 // Finding goods by the pinyin initials of their name in the goods query and both goods choosers:
-// a text of Latin letters matches the initials from their start as well as the name itself.
+// a text of Latin letters matches the initials anywhere as well as the name itself.
 #include "masterscreens.h"
 #include "testsupport.h"
 #include "tsp1.h"
@@ -22,8 +22,9 @@ private Q_SLOTS:
             row("initials") << "kkkl" << cola;
             row("initials in capitals") << "KKKL" << cola;
             row("initials with digits") << "nfsq550" << QStringList{"农夫山泉 550ml"};
-            // From the start only: "kl" is inside 可口可乐's initials, not at their start.
-            row("initials not from their start") << "kl" << QStringList{};
+            // Anywhere in the initials, as the name search finds text anywhere in the name.
+            row("initials inside the name") << "kl" << QStringList{"可口可乐 330ml", "百事可乐"};
+            row("initials and Chinese") << "kk可乐" << QStringList{"可口可乐 330ml"};
             // Latin letters still find the name that holds them.
             row("letters of the name") << "ml" << QStringList{"可口可乐 330ml", "农夫山泉 550ml"};
             row("letters in name and initials") << "kk" << QStringList{"可口可乐 330ml", "KK薯片"};

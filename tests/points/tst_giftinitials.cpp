@@ -21,7 +21,7 @@ private Q_SLOTS:
             };
             row("initials") << "bwb" << QStringList{"保温杯 500ml"};
             row("initials in capitals") << "BWB5" << QStringList{"保温杯 500ml"};
-            row("not from their start") << "wb" << QStringList{};
+            row("inside the initials") << "wb" << QStringList{"保温杯 500ml"};
             row("Chinese") << "杯" << QStringList{"保温杯 500ml", "玻璃杯"};
         }
     }

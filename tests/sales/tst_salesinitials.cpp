@@ -29,7 +29,7 @@ private Q_SLOTS:
             row("initials") << "zsf" << QStringList{"张三丰"};
             row("initials in capitals") << "ZX" << QStringList{"张小明"};
             row("first initial") << "z" << QStringList{"赵六", "张三丰", "张小明"};
-            row("not from their start") << "sf" << QStringList{};
+            row("inside the initials") << "sf" << QStringList{"张三丰"};
             row("Chinese") << "张" << QStringList{"张三丰", "张小明"};
         }
     }
@@ -55,7 +55,9 @@ private Q_SLOTS:
     }
 
     // Letters typed into the counter's barcode box and Enter, where no goods has that barcode:
-    // the goods chooser opens filtered by those initials and Enter in it adds the article.
+    // the goods chooser opens filtered by those initials (anywhere in the name, or beside Chinese
+    // text) and Enter in it adds the article; letters that find nothing say so, and stay in the
+    // barcode box to be typed again.
     void counterOpensTheChooserByInitials_data()
     {
         QTest::addColumn<QString>("typed");
@@ -64,6 +66,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");       // the line the counter then holds
         QTest::newRow("initials") << "kkkl" << QStringList{"可口可乐 330ml"} << QStringList{} << "可口可乐 330ml";
         QTest::newRow("initials in capitals") << "KKKL" << QStringList{"可口可乐 330ml"} << QStringList{} << "可口可乐 330ml";
+        QTest::newRow("initials inside the name") << "kl" << QStringList{"可乐 500ml", "可口可乐 330ml"} << QStringList{}
+                                                  << "可乐 500ml";
+        QTest::newRow("initials and Chinese") << "kk可乐" << QStringList{"可口可乐 330ml"} << QStringList{} << "可口可乐 330ml";
+        QTest::newRow("initials finding nothing") << "qqq" << QStringList{} << QStringList{"没有找到符合条件的商品！"} << "";
         QTest::newRow("a barcode of the shop") << "6901" << QStringList{} << QStringList{} << "可乐 500ml";
         QTest::newRow("an unknown barcode") << "6999" << QStringList{} << QStringList{"商品不可为空！"} << "";
     }
@@ -81,9 +87,8 @@ private Q_SLOTS:
         Counter c;
         c.scan(typed.toUtf8().constData());
         auto *chooser = c.w->findChild<TFsp3 *>();
-        QCOMPARE(chooser != nullptr, !listed.isEmpty());
-        if (chooser) {
-            QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser && chooser->isVisible(), !listed.isEmpty());
+        if (!listed.isEmpty()) {
             QCOMPARE(child<QLineEdit>(chooser, "Edit2")->text(), typed);
             QCOMPARE(column(DM1->AQsp1, QStringLiteral("ppgg")), listed);
             QVERIFY(c.e("txm").isEmpty());
@@ -91,6 +96,7 @@ private Q_SLOTS:
             QTest::keyClick(chooser->grid(), Qt::Key_Return);
         }
         QCOMPARE(rec.texts(), messages);
+        if (!messages.isEmpty()) QCOMPARE(c.e("txm"), typed); // left to be typed again
         QCOMPARE(c.lines(), line.isEmpty() ? 0 : 1);
         if (!line.isEmpty()) QCOMPARE(c.line(0, "ppgg"), line);
     }

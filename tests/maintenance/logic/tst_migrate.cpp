@@ -133,7 +133,7 @@ void TestMigrate::everyTableComesOverEqual()
     QCOMPARE(text(server, QStringLiteral("SELECT ppgg FROM sp WHERE txm='8001'")), kAwkward);
     QCOMPARE(decText(server, QStringLiteral("SELECT kcsl FROM sp WHERE txm='8001'")), QStringLiteral("-3"));
     QCOMPARE(decText(server, QStringLiteral("SELECT je FROM xsfx WHERE dh='XS1'")), QStringLiteral("-922337203685.4775"));
-    QCOMPARE(text(server, QStringLiteral("SELECT pym FROM sp WHERE txm='6901'")), QStringLiteral("kl500ml"));
+    QCOMPARE(text(server, QStringLiteral("SELECT pym FROM sp WHERE txm='6901'")), QStringLiteral("kl500ml ky500ml"));
     QCOMPARE(text(server, QStringLiteral("SELECT yhmc FROM yhsz")), schema::adminName());
     // New rows are numbered after the copied ones.
     const qint64 highest = server.scalar(QStringLiteral("SELECT max(id) FROM sp")).toLongLong();
