@@ -10,10 +10,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 Chooser::Chooser(ChooserConfig config, QWidget *parent)
     : QDialog(parent), m_cfg(std::move(config)), m_search(this, m_cfg.search), m_caller(parent)
@@ -85,15 +87,25 @@ void Chooser::showEvent(QShowEvent *e)
     if (m_shown && !isModal()) return;
     m_shown = true;
     m_search.clear();
+    if (!m_searchOnShow.isEmpty()) {
+        search(std::exchange(m_searchOnShow, QString()));
+        return;
+    }
     runQuery();
 }
 
 bool Chooser::runQuery()
 {
     const Filter f = m_search.filter();
-    const bool ok = guarded([&] { requery(*m_cfg.dataset, m_cfg.select, f, m_cfg.orderBy); });
+    m_lastRan = guarded([&] { requery(*m_cfg.dataset, m_cfg.select, f, m_cfg.orderBy); });
     m_grid->setFocus(Qt::OtherFocusReason);
-    return ok;
+    return m_lastRan;
+}
+
+bool Chooser::search(const QString &text)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(m_search.firstBox())) box->setText(text);
+    return runQuery();
 }
 
 bool Chooser::choose()

@@ -42,6 +42,12 @@ public:
 
     // "查询": re-queries the dataset from the search boxes and focuses the grid.
     bool runQuery();
+    // The first search box set to `text` and queried; false when the engine refused.
+    bool search(const QString &text);
+    // Set before the first show: the chooser opens on this search instead of on every row.
+    void searchOnShow(const QString &text) { m_searchOnShow = text; }
+    // Whether the last query ran (the engine did not refuse it).
+    bool lastQueryRan() const { return m_lastRan; }
     // "选择": false when there is nothing to choose.
     bool choose();
     void addNew();
@@ -71,7 +77,8 @@ private:
     QHBoxLayout *m_body = nullptr;
     GridModel *m_model = nullptr;
     QPushButton *m_cha = nullptr, *m_xuan = nullptr, *m_xin = nullptr, *m_guan = nullptr;
-    bool m_shown = false;
+    bool m_shown = false, m_lastRan = false;
+    QString m_searchOnShow;
 };
 
 // Opens the chooser or code list registered under this class name ("TFkh2", "TFdw1") modally,

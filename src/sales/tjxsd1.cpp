@@ -548,10 +548,9 @@ bool TFtjxsd1::addLine()
         if (letters) {
             if (!memberUsable()) return false;
             m_txm->clear();
-            openGoodsChooser();
+            openGoodsChooser(typed);
             if (auto *chooser = qobject_cast<Chooser *>(m_goodsChooser.data())) {
-                if (auto *name = qobject_cast<QLineEdit *>(chooser->searchBoxes().firstBox())) name->setText(typed);
-                if (chooser->runQuery() && chooser->model()->rowCount() == 0) {
+                if (chooser->lastQueryRan() && chooser->model()->rowCount() == 0) {
                     chooser->close();
                     msg::info(this, QStringLiteral("没有找到符合条件的商品！"));
                     m_txm->setText(typed);
@@ -757,7 +756,7 @@ void TFtjxsd1::openMemberChooser()
     c->exec();
 }
 
-void TFtjxsd1::openGoodsChooser()
+void TFtjxsd1::openGoodsChooser(const QString &search)
 {
     if (!memberUsable()) return;
     if (m_goodsChooser) {
@@ -766,11 +765,16 @@ void TFtjxsd1::openGoodsChooser()
             m_goodsChooser->raise();
             m_goodsChooser->activateWindow();
         }
+        if (auto *c = qobject_cast<Chooser *>(m_goodsChooser.data()); c && !search.isEmpty()) c->search(search);
         return;
     }
     QWidget *w = screens::create(QStringLiteral("TFsp3"), this);
     if (!w) return;
-    if (auto *c = qobject_cast<Chooser *>(w)) c->setMode(QStringLiteral("tjxs"), this);
+    if (auto *c = qobject_cast<Chooser *>(w)) {
+        c->setMode(QStringLiteral("tjxs"), this);
+        // Opened on what was typed: its first query is the search, not every article first.
+        if (!search.isEmpty()) c->searchOnShow(search);
+    }
     m_goodsChooser = w;
     if (frame()) frame()->showChild(w);
     else w->show();

@@ -36,7 +36,8 @@ public:
     void changeLine(bool price);     // F10 / F11
     void openEmployeeChooser();
     void openMemberChooser();
-    void openGoodsChooser();
+    // On the search typed in the barcode box (letters of a name), or as it was left.
+    void openGoodsChooser(const QString &search = {});
     // The counter in front again, the keyboard in `focus` (one of its boxes) or else in the
     // barcode box: after a pick from the goods chooser, which stays open behind, and when the
     // chooser closes, the next scan goes to the slip.
