@@ -30,6 +30,15 @@ struct List {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+// "明细" on a row of the list: the browse window it opens.
+TFllxsd1 *browse(List &l, int row)
+{
+    DM1->AQxsz1->moveTo(row);
+    l.w->run(ListAction::Details);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<TFllxsd1 *>(w)) return b;
+    return nullptr;
+}
 }
 
 class TstSlips : public QObject {
@@ -239,12 +248,7 @@ private Q_SLOTS:
         sales::unaudit(db.conn(), number(2));
         MessageRecorder rec;
         List l;
-        DM1->AQxsz1->moveTo(1);
-        l.w->run(ListAction::Details);
-        TFllxsd1 *b = qApp->findChild<TFllxsd1 *>();
-        if (!b)
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((b = qobject_cast<TFllxsd1 *>(w))) break;
+        TFllxsd1 *b = browse(l, 1);
         QVERIFY(b);
         QCOMPARE(child<QLineEdit>(b, "dh")->text(), number(2));
         QCOMPARE(child<QLabel>(b, "shbj")->text(), QStringLiteral("未审核"));
@@ -300,11 +304,7 @@ private Q_SLOTS:
         postedSlip(db.conn(), number(2), {{"6902", "矿泉水", "瓶", "1", "2", "1"}}, "100");
         MessageRecorder rec;
         List l;
-        DM1->AQxsz1->moveTo(0);
-        l.w->run(ListAction::Details);
-        TFllxsd1 *b = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((b = qobject_cast<TFllxsd1 *>(w))) break;
+        TFllxsd1 *b = browse(l, 0);
         QVERIFY(b);
         int previews = 0;
         QStringList pageTexts;
@@ -389,11 +389,7 @@ private Q_SLOTS:
         }
         List l;
         QCOMPARE(cells(l.w->grid(), 0, {"hjsl", "hjje"}), QStringLiteral("3 47.80"));
-        DM1->AQxsz1->moveTo(0);
-        l.w->run(ListAction::Details);
-        TFllxsd1 *b = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((b = qobject_cast<TFllxsd1 *>(w))) break;
+        TFllxsd1 *b = browse(l, 0);
         QVERIFY(b);
         QCOMPARE(cells(child<QTableView>(b, "DBGrid1"), 1, {"sl", "jg", "je"}), QStringLiteral("2 22.50 45.00"));
         b->close();
@@ -475,11 +471,7 @@ private Q_SLOTS:
         l.w->resize(1100, 400);
         QTest::qWait(200);
         QVERIFY(l.w->grab().save(dir + QStringLiteral("/slip-list.png")));
-        DM1->AQxsz1->moveTo(0);
-        l.w->run(ListAction::Details);
-        TFllxsd1 *b = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((b = qobject_cast<TFllxsd1 *>(w))) break;
+        TFllxsd1 *b = browse(l, 0);
         QVERIFY(b);
         QTest::qWait(200);
         QVERIFY(b->grab().save(dir + QStringLiteral("/browse.png")));
