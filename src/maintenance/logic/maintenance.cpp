@@ -368,17 +368,22 @@ struct Delete {
 std::vector<Delete> statementsOf(Group g)
 {
     switch (g) {
+    // The walk-in customer "0000 散客" stays (every sale without a card is his), its points and
+    // spending back to nothing; the correction log goes with the goods it describes.
     case Group::Basic:
-        return {{"delete from ghs"}, {"delete from yg"}, {"delete from sp"}, {"delete from kh"},
+        return {{"delete from ghs"}, {"delete from yg"}, {"delete from sp"}, {"delete from kctz"},
+                {"delete from kh where bm<>?", u"0000"}, {"update kh set zjf=0, zxf=0 where bm=?", u"0000"},
                 {"delete from dj where dj<>?", u"无卡顾客"}, {"delete from lb"}, {"delete from dw"},
                 {"delete from szxm"}, {"delete from rklx"}, {"delete from cklx"},
                 {"delete from yhsz where yhmc<>?", u"系统管理员"}, {"delete from quanxian where yh<>?", u"系统管理员"}};
-    case Group::Members: return {{"delete from kh"}, {"delete from zp"}, {"delete from duihuan"}};
+    case Group::Members:
+        return {{"delete from kh where bm<>?", u"0000"}, {"update kh set zjf=0, zxf=0 where bm=?", u"0000"},
+                {"delete from zp"}, {"delete from duihuan"}};
     case Group::Purchases: return {{"delete from cgfx"}, {"delete from cgtj1"}};
     case Group::Sales:
         return {{"delete from xsglz"}, {"delete from xsglc"}, {"delete from xsfx"}, {"delete from xstj1"},
                 {"delete from xstj2"}, {"delete from xszd"}};
-    case Group::Stock: return {{"delete from sp"}, {"delete from rkfx"}, {"delete from ckfx"}};
+    case Group::Stock: return {{"delete from sp"}, {"delete from kctz"}, {"delete from rkfx"}, {"delete from ckfx"}};
     case Group::Finance:
         return {{"delete from yffx"}, {"delete from ysfx"}, {"delete from fkfx"}, {"delete from skfx"},
                 {"delete from szfx"}};

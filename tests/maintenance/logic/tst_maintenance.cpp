@@ -661,10 +661,10 @@ void TestMaintenance::clearing_data()
     QTest::addColumn<QList<int>>("groups");
     QTest::addColumn<QStringList>("emptied");
     QTest::newRow("nothing checked") << QList<int>{} << QStringList{};
-    QTest::newRow("stock only") << QList<int>{int(Group::Stock)} << QStringList{"sp", "rkfx", "ckfx"};
+    QTest::newRow("stock only") << QList<int>{int(Group::Stock)} << QStringList{"sp", "kctz", "rkfx", "ckfx"};
     QTest::newRow("basic data") << QList<int>{int(Group::Basic)}
-                                << QStringList{"ghs", "yg", "sp", "kh", "lb", "dw", "szxm", "rklx", "cklx"};
-    QTest::newRow("members") << QList<int>{int(Group::Members)} << QStringList{"kh", "zp", "duihuan"};
+                                << QStringList{"ghs", "yg", "sp", "kctz", "lb", "dw", "szxm", "rklx", "cklx"};
+    QTest::newRow("members") << QList<int>{int(Group::Members)} << QStringList{"zp", "duihuan"};
     QTest::newRow("purchases and sales")
         << QList<int>{int(Group::Purchases), int(Group::Sales)}
         << QStringList{"cgfx", "cgtj1", "xsglz", "xsglc", "xsfx", "xstj1", "xstj2", "xszd"};
@@ -682,6 +682,7 @@ void TestMaintenance::clearing()
     c.exec(QStringLiteral("INSERT INTO yhsz (yhmc) VALUES ('张三')"));
     c.exec(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES ('张三', '销售管理')"));
     c.exec(QStringLiteral("INSERT INTO dj (dj) VALUES ('金卡')"));
+    c.exec(QStringLiteral("UPDATE kh SET zjf=12, zxf=34 WHERE bm='0000'"));
     const int adminRights = count(c, QStringLiteral("SELECT count(*) FROM quanxian WHERE yh='系统管理员'"));
     QVERIFY(adminRights > 0);
     QVERIFY(count(c, QStringLiteral("SELECT count(*) FROM dj WHERE dj='无卡顾客'")) == 1);
@@ -692,9 +693,14 @@ void TestMaintenance::clearing()
     maintenance::clear(c, chosen);
 
     const bool basic = groups.contains(int(Group::Basic));
+    // Members cleared, the walk-in customer stays, without points or spending: a sale without a
+    // card still has its member.
+    const bool members = basic || groups.contains(int(Group::Members));
     for (const QString &t : allTables()) {
         const int now = tableRows(c, t);
         if (emptied.contains(t)) QVERIFY2(now == 0, qPrintable(t));
+        else if (members && t == u"kh")
+            QCOMPARE(text(c, QStringLiteral("SELECT group_concat(bm || mc || zjf || zxf) FROM kh")), QStringLiteral("0000散客00"));
         else if (basic && t == u"dj") QCOMPARE(text(c, QStringLiteral("SELECT group_concat(dj) FROM dj")), QStringLiteral("无卡顾客"));
         else if (basic && t == u"yhsz") QCOMPARE(text(c, QStringLiteral("SELECT group_concat(yhmc) FROM yhsz")), QStringLiteral("系统管理员"));
         else if (basic && t == u"quanxian") {
