@@ -9,13 +9,28 @@ namespace msg {
 namespace {
 bool g_defaultNo = false; // the question being shown has No for its default
 
+// A long detail after "详细信息：" (an engine's list of damaged pages) would make the box taller
+// than the screen, its buttons off it: the box shows its first lines, the whole text is in the
+// box's own "详细信息" part.
+QString shortened(const QString &text, QMessageBox *box)
+{
+    static const QString marker = QStringLiteral("详细信息：");
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0) return text;
+    const QString detail = text.mid(at + marker.size());
+    const QStringList lines = detail.split(u'\n');
+    if (lines.size() <= 6 && detail.size() <= 400) return text;
+    box->setDetailedText(detail);
+    return text.left(at + marker.size()) + lines.mid(0, 3).join(u'\n').left(300) + QStringLiteral("……（全文见“详细信息”）");
+}
+
 class BoxSink : public Sink {
 public:
     Answer show(QWidget *parent, Kind kind, const QString &title, const QString &text, Buttons buttons) override
     {
         QMessageBox box(parent ? parent : QApplication::activeWindow());
         box.setWindowTitle(title);
-        box.setText(text);
+        box.setText(shortened(text, &box));
         switch (kind) {
         case Kind::Information: box.setIcon(QMessageBox::Information); break;
         case Kind::Question: box.setIcon(QMessageBox::Question); break;

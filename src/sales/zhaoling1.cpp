@@ -241,8 +241,11 @@ bool TFzhaoling1::printReceipt(const receipt::Data &data, Decimal paid)
         QString error;
         if (receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) return true;
         // The sale stays saved whatever the printer does: only the printing is tried again.
-        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + error
-                                  + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？")))
+        // The question before the printer's own detail, which may be long.
+        const qsizetype at = error.indexOf(QStringLiteral("\n详细信息："));
+        const QString why = at < 0 ? error : error.left(at), more = at < 0 ? QString() : error.mid(at);
+        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + why
+                                  + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？") + more))
             return false;
     }
 }

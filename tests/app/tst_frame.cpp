@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -232,6 +233,30 @@ private Q_SLOTS:
         w2.findChild<TFdaohang1 *>()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w2.entry(QStringLiteral("N806"))->isChecked());
+    }
+
+    // A message with a long detail (an engine's list of damaged pages) keeps its box on the
+    // screen: the first lines in the box, the whole detail in its "详细信息" part.
+    void longDetailStaysOnScreen()
+    {
+        QStringList pages;
+        for (int i = 1; i <= 100; ++i) pages << QStringLiteral("*** in database main ***\nPage %1: btreeInitPage() returns error code 11").arg(i);
+        const QString detail = pages.join(u'\n');
+        QString shown, hidden;
+        int height = 0;
+        ModalDriver drv("QMessageBox", [&](QWidget *d) {
+            auto *box = static_cast<QMessageBox *>(d);
+            shown = box->text();
+            hidden = box->detailedText();
+            height = box->sizeHint().height();
+            box->reject();
+        });
+        msg::error(nullptr, QStringLiteral("数据库文件已损坏，软件无法使用它。\n详细信息：") + detail);
+        QVERIFY(drv.acted());
+        QVERIFY2(shown.count(u'\n') <= 6, qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("数据库文件已损坏，软件无法使用它。\n详细信息：*** in database main ***")));
+        QCOMPARE(hidden, detail);
+        QVERIFY2(height < 600, qPrintable(QString::number(height)));
     }
 
     void lockScreen()

@@ -14,6 +14,9 @@
 
 namespace receiptprinter {
 namespace {
+// The text of the operating system or the print command, after the system's own words.
+QString detail(const QString &text) { return text.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + text; }
+
 bool fail(QString *error, const QString &why)
 {
     if (error) *error = why;
@@ -26,8 +29,11 @@ bool sendToFile(const QString &path, const QByteArray &bytes, QString *error)
     // the owner alone. A device or an existing file is written as it is.
     if (!QFileInfo::exists(path)) files::createFile(path);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(error, f.fileName() + QStringLiteral("：") + f.errorString());
-    if (f.write(bytes) != bytes.size() || !f.flush()) return fail(error, f.fileName() + QStringLiteral("：") + f.errorString());
+    // Said in the system's words; the system's own text follows as detail.
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(error, f.fileName() + QStringLiteral("：无法打开打印机（设备不存在，或没有写入权限）") + detail(f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return fail(error, f.fileName() + QStringLiteral("：写入打印机失败") + detail(f.errorString()));
     return true;
 }
 
@@ -85,7 +91,8 @@ bool sendToQueue(const QString &queue, const QByteArray &bytes, QString *error)
     lp.write(bytes);
     lp.closeWriteChannel();
     if (!lp.waitForFinished(10000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-        return fail(error, queue + QStringLiteral("：") + QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
+        return fail(error, queue + QStringLiteral("：打印队列不存在或拒绝打印")
+                               + detail(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
     return true;
 }
 }

@@ -112,7 +112,9 @@ private Q_SLOTS:
         QVERIFY(!receiptprinter::send(QStringLiteral("127.0.0.1:%1").arg(port), QByteArray("x"), &error));
         QVERIFY(error.contains(QStringLiteral("无法连接打印机")));
         QVERIFY(!receiptprinter::send(QStringLiteral("/nonexistent-folder/lp0"), QByteArray("x"), &error));
-        QVERIFY(error.startsWith(QStringLiteral("/nonexistent-folder/lp0：")));
+        // In the system's words first, the operating system's text as detail.
+        QVERIFY2(error.startsWith(QStringLiteral("/nonexistent-folder/lp0：无法打开打印机（设备不存在，或没有写入权限）\n详细信息：")),
+                 qPrintable(error));
     }
 
     void settingsOfTheShop()
