@@ -1,5 +1,6 @@
 #include "maintenance_db.h"
 #include "connection.h"
+#include "dberror.h"
 #include "files.h"
 #include "pgengine.h"
 #include "schema.h"
@@ -22,6 +23,14 @@ namespace {
 bool fail(QString *error, const QString &why)
 {
     if (error) *error = why;
+    return false;
+}
+
+// A file the engine cannot read as a database ("file is not a database", "database disk image
+// is malformed") is said in the system's words, the engine's text following as detail.
+bool engineFail(QString *error)
+{
+    if (error) *error = DbError::shownText(QStringLiteral("该文件不是本软件的数据库文件，或已损坏。"), *error);
     return false;
 }
 
@@ -101,14 +110,14 @@ bool isSoundDatabase(const QString &path, QString *error)
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) return fail(error, QStringLiteral("文件不存在"));
     Handle h;
-    if (!h.open(path, SQLITE_OPEN_READWRITE, error)) return false;
+    if (!h.open(path, SQLITE_OPEN_READWRITE, error)) return engineFail(error);
     QString v;
-    if (!h.firstText("PRAGMA application_id", &v, error)) return false;
+    if (!h.firstText("PRAGMA application_id", &v, error)) return engineFail(error);
     if (v.toInt() != schema::ApplicationId) return fail(error, QStringLiteral("不是本软件的数据库文件"));
-    if (!h.firstText("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='danwei'", &v, error)) return false;
+    if (!h.firstText("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='danwei'", &v, error)) return engineFail(error);
     if (v.toInt() != 1) return fail(error, QStringLiteral("不是本软件的数据库文件"));
-    if (!h.firstText("PRAGMA integrity_check", &v, error)) return false;
-    if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏：") + v);
+    if (!h.firstText("PRAGMA integrity_check", &v, error)) return engineFail(error);
+    if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏。\n详细信息：") + v);
     return true;
 }
 

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void restoreCancelledChangesNothing();
     void compactionKeepsData();
     void compactionKilledMidwayLeavesAWholeDatabase();
+    void unsoundFilesInChinese();
     void clearing_data();
     void clearing();
     void clearingFailureClearsNothing();
@@ -654,6 +655,22 @@ void TestMaintenance::compactionKilledMidwayLeavesAWholeDatabase()
         QCOMPARE(rowCounts(c), expected);
         c.close();
     }
+}
+
+// A file that is no database, or a damaged one, is told in the system's words with the engine's
+// text as detail.
+void TestMaintenance::unsoundFilesInChinese()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("坏文件.bak"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    QString why;
+    QVERIFY(!db::isSoundDatabase(path, &why));
+    QVERIFY2(why.startsWith(QStringLiteral("该文件不是本软件的数据库文件，或已损坏。\n\n详细信息：")), qPrintable(why));
+    QVERIFY2(why.endsWith(QStringLiteral("file is not a database")), qPrintable(why));
 }
 
 void TestMaintenance::clearing_data()
