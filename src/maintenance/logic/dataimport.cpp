@@ -155,6 +155,8 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
             for (size_t i = 0; i < at.size(); ++i) {
                 const sheet::Cell &v = cell(at[i]);
                 const QString text = v.text.trimmed();
+                if (v.formula)
+                    return {false, 0, 0, QStringLiteral("第%1行“%2”是没有计算结果的公式，请在表格软件中打开并保存后再导入").arg(row.line).arg(l->fields[i].heading)};
                 switch (kinds[i]) {
                 case schema::Kind::Decimal: {
                     if (text.isEmpty()) {
@@ -163,6 +165,10 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                     }
                     const auto d = Decimal::parse(text);
                     if (!d) {
+                        // Digits too many for any figure are a number all the same: out of range.
+                        static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
+                        if (number.match(text).hasMatch())
+                            return {false, 0, 0, QStringLiteral("第%1行“%2”数值超出范围：%3").arg(row.line).arg(l->fields[i].heading, text)};
                         return {false, 0, 0, QStringLiteral("第%1行“%2”不是数字：%3").arg(row.line).arg(l->fields[i].heading, text)}; // the transaction takes back every row written so far
                     }
                     // As the dialogs' number boxes take them: no minus sign, no more than may be typed.
@@ -185,7 +191,10 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                     values[i].value = *d;
                     break;
                 }
-                case schema::Kind::Text: values[i].value = text; break;
+                // A day in a text column (出生日期) is kept as the dialogs write it: yyyymmdd.
+                case schema::Kind::Text:
+                    values[i].value = v.date ? QDate::fromString(text, Qt::ISODate).toString(QStringLiteral("yyyyMMdd")) : text;
+                    break;
                 }
             }
             if (valueAt >= 0) {

@@ -1,7 +1,9 @@
 #include "sheet.h"
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <freexl.h>
@@ -133,6 +135,39 @@ std::vector<QString> sharedStrings(const Zip &zip)
     return out;
 }
 
+// The cell styles (by their index, the cells' attribute s) whose number format shows a day: the
+// built-in day formats and any format of the file's own that writes a year or a day.
+std::vector<bool> dateStyles(const Zip &zip)
+{
+    std::vector<bool> out;
+    const auto data = zip.part(QStringLiteral("xl/styles.xml"));
+    if (!data) return out;
+    QHash<int, bool> custom;
+    auto isDayFormat = [](QString code) {
+        static const QRegularExpression quoted(QStringLiteral(R"("[^"]*"|\[[^\]]*\]|\\.)"));
+        code.remove(quoted);
+        return code.contains(u'y', Qt::CaseInsensitive) || code.contains(u'd', Qt::CaseInsensitive);
+    };
+    auto builtInDay = [](int id) { return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58); };
+    QXmlStreamReader x(*data);
+    bool inXfs = false;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (x.name() == u"numFmt")
+                custom.insert(attribute(x, u"numFmtId").toInt(), isDayFormat(attribute(x, u"formatCode")));
+            else if (x.name() == u"cellXfs") inXfs = true;
+            else if (x.name() == u"xf" && inXfs) {
+                const int id = attribute(x, u"numFmtId").toInt();
+                out.push_back(custom.contains(id) ? custom.value(id) : builtInDay(id));
+            }
+        } else if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+            inXfs = false;
+        }
+    }
+    return out;
+}
+
 // --- .csv ---
 
 QString decodeText(QByteArray bytes)
@@ -201,10 +236,12 @@ std::optional<Sheet> readXls(const QString &path, QString *error)
             switch (v.type) {
             case FREEXL_CELL_INT: cell = {QString::number(v.value.int_value), true}; break;
             case FREEXL_CELL_DOUBLE: cell = {numberText(v.value.double_value), true}; break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
+                cell = {QString::fromUtf8(v.value.text_value).left(10), false, true};
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_TIME: cell = {QString::fromUtf8(v.value.text_value), false}; break;
             default: continue;
             }
@@ -226,6 +263,7 @@ std::optional<Sheet> readXlsx(const QString &path, QString *error)
     const auto data = zip.part(*partName);
     if (!data) return fail(error, missingSheet());
     const std::vector<QString> strings = sharedStrings(zip);
+    const std::vector<bool> dayStyles = dateStyles(zip);
 
     std::vector<Row> out;
     QXmlStreamReader x(*data);
@@ -242,9 +280,10 @@ std::optional<Sheet> readXlsx(const QString &path, QString *error)
             } else if (x.name() == u"c" && inRow) {
                 const QString ref = attribute(x, u"r");
                 const QString type = attribute(x, u"t");
+                const int style = attribute(x, u"s").toInt();
                 const int col = ref.isEmpty() ? -1 : columnOf(ref);
                 QString value;
-                bool hasValue = false;
+                bool hasValue = false, hasFormula = false;
                 // The cell's children up to its end: <v>, <is><t>, <f>.
                 while (!x.atEnd()) {
                     const auto t = x.readNext();
@@ -256,9 +295,16 @@ std::optional<Sheet> readXlsx(const QString &path, QString *error)
                     } else if (x.name() == u"t") { // inline string
                         value += x.readElementText();
                         hasValue = true;
+                    } else if (x.name() == u"f") {
+                        hasFormula = true;
                     }
                 }
-                if (!hasValue) continue;
+                if (!hasValue || (hasFormula && value.isEmpty())) {
+                    // A formula saved without its result (written by a program, never opened in a
+                    // spreadsheet): there is no value to take, and it must not be read as empty.
+                    if (hasFormula) put(row, col, Cell{QString(), false, false, true});
+                    continue;
+                }
                 Cell cell;
                 if (type == u"s") {
                     const int i = value.toInt();
@@ -268,7 +314,13 @@ std::optional<Sheet> readXlsx(const QString &path, QString *error)
                 } else {
                     bool ok = false;
                     const double d = value.toDouble(&ok);
-                    cell = ok ? Cell{numberText(d), true} : Cell{value, false};
+                    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+                    if (ok && style >= 0 && style < int(dayStyles.size()) && dayStyles[size_t(style)] && d >= 1 && d < 2958466)
+                        cell = Cell{QDate(1899, 12, 30).addDays(qint64(d)).toString(Qt::ISODate), true, true};
+                    else if (ok && digits.match(value).hasMatch())
+                        cell = Cell{value, true}; // a whole number keeps every digit (an account number)
+                    else
+                        cell = ok ? Cell{numberText(d), true} : Cell{value, false};
                 }
                 put(row, col, std::move(cell));
             }

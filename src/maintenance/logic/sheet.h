@@ -11,6 +11,8 @@ namespace sheet {
 struct Cell {
     QString text;        // numbers as plain decimal text (12.5, 13900000000), dates as yyyy-mm-dd
     bool number = false; // the file stored a number (a date column may hold a day count)
+    bool date = false;   // the file stored a day (a date cell), its text yyyy-mm-dd
+    bool formula = false; // a formula the file holds no computed value for (nothing to import)
 };
 
 struct Row {

@@ -5,6 +5,7 @@
 #include "dataimport.h"
 #include "dbtestsupport.h"
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void badValueWritesNothing();
     void skipRules_data();
     void skipRules();
+    void valuesAsTheSheetShowsThem_data();
+    void valuesAsTheSheetShowsThem();
 };
 
 void TestDataImport::eachTableFromEachFormat_data()
@@ -187,6 +190,83 @@ void TestDataImport::skipRules()
     QCOMPARE(tableRows(c, code), before + added);
     if (QTest::currentDataTag() == QByteArray("stock value left empty: quantity times cost"))
         QCOMPARE(decText(c, "SELECT kcje FROM sp WHERE txm='6901'"), QStringLiteral("25"));
+}
+
+
+// A workbook as a spreadsheet program writes it, made by openpyxl: the member or goods headings,
+// then one row given as Python values (a day as a date cell, a long whole number as a number, a
+// formula saved without its result).
+static QString workbook(const QString &dir, const QByteArray &headings, const QByteArray &row)
+{
+    const QString path = dir + QStringLiteral("/in.xlsx");
+    const QString script = QStringLiteral(
+        "import sys, datetime, openpyxl\n"
+        "wb = openpyxl.Workbook()\n"
+        "ws = wb.active\n"
+        "ws.title = 'Sheet1'\n"
+        "ws.append(sys.argv[2].split(','))\n"
+        "ws.append(eval(sys.argv[3]))\n"
+        "for c in ws[2]:\n"
+        "    if isinstance(c.value, datetime.date): c.number_format = 'yyyy-mm-dd'\n"
+        "wb.save(sys.argv[1])\n"
+        // openpyxl writes a whole number beyond a double's digits as a double; a program that
+        // writes it whole (as the sheet at hand did) keeps its digits in the file.
+        "import zipfile, shutil\n"
+        "big = [v for v in eval(sys.argv[3]) if isinstance(v, int) and abs(v) > 2**53]\n"
+        "if big:\n"
+        "    src = zipfile.ZipFile(sys.argv[1]); parts = {n: src.read(n) for n in src.namelist()}; src.close()\n"
+        "    for v in big:\n"
+        "        parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'].replace(('<v>%r</v>' % float(v)).encode(), ('<v>%d</v>' % v).encode())\n"
+        "    out = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "    for n, b in parts.items(): out.writestr(n, b)\n"
+        "    out.close()\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, QString::fromUtf8(headings.trimmed()),
+                                                 QString::fromUtf8(row)});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) qFatal("openpyxl: %s", p.readAllStandardError().constData());
+    return path;
+}
+
+void TestDataImport::valuesAsTheSheetShowsThem_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArray>("row");     // Python values of the one row
+    QTest::addColumn<QString>("probe");      // empty: the sheet is refused
+    QTest::addColumn<QString>("expected");   // the probe's value, or the refusal
+    const QByteArray member = "['0001','王五','男','无卡顾客',1,0,0,%1,'',%2,'','','',%3,'可用']";
+    QTest::newRow("a birthday as a date cell: yyyymmdd")
+        << "kh" << QByteArray(member).replace("%1", "''").replace("%2", "datetime.date(1991,2,3)").replace("%3", "datetime.date(2010,7,11)")
+        << "SELECT csrq || '/' || kkrq FROM kh WHERE bm='0001'" << "19910203/2010-07-11";
+    QTest::newRow("a 19-digit number keeps its digits")
+        << "kh" << QByteArray(member).replace("%1", "6222020200001234945").replace("%2", "''").replace("%3", "''")
+        << "SELECT zj FROM kh WHERE bm='0001'" << "6222020200001234945";
+    const QByteArray goods = "['6901','饮料','可乐','瓶',1,%1,0,0,0,0,0,1,'','','打折']";
+    QTest::newRow("a formula without its result")
+        << "sp" << QByteArray(goods).replace("%1", "'=1+1'") << QString()
+        << "第2行“销售单价”是没有计算结果的公式，请在表格软件中打开并保存后再导入";
+    QTest::newRow("a number too large for any figure")
+        << "sp" << QByteArray(goods).replace("%1", "9999999999999999") << QString()
+        << "第2行“销售单价”数值超出范围：9999999999999999";
+}
+
+void TestDataImport::valuesAsTheSheetShowsThem()
+{
+    QFETCH(QString, code);
+    QFETCH(QByteArray, row);
+    QFETCH(QString, probe);
+    QFETCH(QString, expected);
+    TempDb db;
+    Connection &c = db.conn();
+    const int before = tableRows(c, code);
+    const auto r = dataimport::importFile(c, code, workbook(db.dir(), code == u"kh" ? kMemberHeadings : kGoodsHeadings, row));
+    if (probe.isEmpty()) {
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, expected);
+        QCOMPARE(tableRows(c, code), before);
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(text(c, probe), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDataImport)
