@@ -1,5 +1,6 @@
 #include "sqlfilter.h"
 #include "dataset.h"
+#include "likepattern.h"
 #include "pinyin.h"
 
 QString Filter::param(const QVariant &value)
@@ -9,25 +10,13 @@ QString Filter::param(const QVariant &value)
     return name;
 }
 
-// Typed text matched as it stands: the signs LIKE reads as wildcards, and the escape character
-// itself, preceded by the escape character that an ESCAPE clause names (on the server the
-// backslash is also the escape character of a LIKE without that clause). A text without such
-// signs goes in unchanged and without the clause, which costs a little on every row.
+// Typed text matched as it stands (likepattern.h).
 QString Filter::contains(const QString &field, const QString &text)
 {
     // Nothing typed: every row with a value (as "like '%%'" would, without a match per row).
     if (text.isEmpty()) return field + QStringLiteral(" is not null");
-    QString pattern(u'%');
-    bool escaped = false;
-    for (QChar c : text) {
-        if (c == u'%' || c == u'_' || c == u'\\') {
-            pattern += u'\\';
-            escaped = true;
-        }
-        pattern += c;
-    }
-    pattern += u'%';
-    return field + QStringLiteral(" like ") + param(pattern) + (escaped ? QStringLiteral(" escape '\\'") : QString());
+    const likepattern::Contains c = likepattern::contains(text);
+    return field + QStringLiteral(" like ") + param(c.pattern) + c.clause();
 }
 
 void Filter::like(const QString &field, const QString &text)

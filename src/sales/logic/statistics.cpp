@@ -1,20 +1,26 @@
 #include "statistics.h"
 #include "dataset.h"
+#include "likepattern.h"
 #include <QHash>
 #include <QMap>
 #include <algorithm>
 
 namespace statistics {
 namespace {
-QString contains(const QString &text) { return u'%' + text + u'%'; }
+// "<field> like :name" with what was typed matched literally (trimmed, as stored texts are).
+QString containing(Query &q, const QString &field, const QString &name, const QString &text)
+{
+    const likepattern::Contains c = likepattern::contains(text.trimmed());
+    q.bindings.push_back({name, c.pattern});
+    return field + QStringLiteral(" like ") + name + c.clause();
+}
 QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The conditions shared by the statistics and its chart: the member condition always, the
 // others when their box holds more than blanks, then the kind of sale and the dates.
 void addConditions(Query &q, const Conditions &c)
 {
-    q.lines << QStringLiteral("where hybm like :hybm");
-    q.bindings.push_back({QStringLiteral(":hybm"), contains(c.member)});
+    q.lines << QStringLiteral("where ") + containing(q, QStringLiteral("hybm"), QStringLiteral(":hybm"), c.member);
     const struct {
         const char *field;
         const QString &text;
@@ -22,8 +28,7 @@ void addConditions(Query &q, const Conditions &c)
     for (const auto &l : likes) {
         if (l.text.trimmed().isEmpty()) continue;
         const QString field = QLatin1String(l.field);
-        q.lines << QStringLiteral("and %1 like :%1").arg(field);
-        q.bindings.push_back({u':' + field, contains(l.text)});
+        q.lines << QStringLiteral("and ") + containing(q, field, u':' + field, l.text);
     }
     if (c.kind == SaleKind::Sales) q.lines << QStringLiteral("and sl>0");
     if (c.kind == SaleKind::Returns) q.lines << QStringLiteral("and sl<0");
@@ -88,8 +93,7 @@ Query commissionQuery(const CommissionConditions &c)
             << QStringLiteral("select xsfx.jsr as yuangong,")
             << QStringLiteral("sum(xsfx.sl*sp.slt) as a,sum(xsfx.je*sp.jet) as b")
             << QStringLiteral("from sp join xsfx on sp.txm=xsfx.txm and sp.ppgg=xsfx.ppgg and sp.dw=xsfx.dw")
-            << QStringLiteral("where jsr like :jsr");
-    q.bindings.push_back({QStringLiteral(":jsr"), contains(c.employee)});
+            << QStringLiteral("where ") + containing(q, QStringLiteral("jsr"), QStringLiteral(":jsr"), c.employee);
     if (c.dated) {
         q.lines << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
         q.bindings.push_back({QStringLiteral(":rq1"), isoDate(c.from)});

@@ -1,5 +1,6 @@
 #include "purchases.h"
 #include "goods.h"
+#include "likepattern.h"
 #include "auditmark.h"
 #include "stockposting.h"
 
@@ -108,10 +109,15 @@ Sql statistics(const Criteria &k, Grouping g)
     Sql s;
     const QString sums = QStringLiteral("txm,ppgg,dw,sum(sl)as zsl,sum(je)as zje from cgfx");
     s.lines << (g == Grouping::None ? QStringLiteral("select ") : QStringLiteral("select ") + groupColumn(g) + QStringLiteral(" as fenzu,")) + sums;
-    s.lines << QStringLiteral("where ghs like ") + bindNext(s, QString(u'%' + k.ghs + u'%'));
-    s.lines << QStringLiteral("and txm like ") + bindNext(s, QString(u'%' + k.txm + u'%'));
-    s.lines << QStringLiteral("and ppgg like ") + bindNext(s, QString(u'%' + k.ppgg + u'%'));
-    s.lines << QStringLiteral("and jsr like ") + bindNext(s, QString(u'%' + k.jsr + u'%'));
+    // What was typed matched literally, trimmed as stored texts are.
+    auto containing = [&s](const QString &field, const QString &text) -> QString {
+        const likepattern::Contains c = likepattern::contains(text.trimmed());
+        return field + QStringLiteral(" like ") + bindNext(s, c.pattern) + c.clause();
+    };
+    s.lines << QStringLiteral("where ") + containing(QStringLiteral("ghs"), k.ghs);
+    s.lines << QStringLiteral("and ") + containing(QStringLiteral("txm"), k.txm);
+    s.lines << QStringLiteral("and ") + containing(QStringLiteral("ppgg"), k.ppgg);
+    s.lines << QStringLiteral("and ") + containing(QStringLiteral("jsr"), k.jsr);
     if (k.kind == Kind::In) s.lines << QStringLiteral("and sl>0");
     if (k.kind == Kind::Return) s.lines << QStringLiteral("and sl<0");
     if (k.byDate) {

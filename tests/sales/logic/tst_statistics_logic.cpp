@@ -95,6 +95,11 @@ private Q_SLOTS:
         QTest::newRow("blanks are no condition") << Conditions{.barcode = "  ", .employee = " "}
                                                  << QStringList{"A01|个|5|50|20|30", "B01|瓶|5|15|5|10"};
         QTest::newRow("a quote is a character like any") << Conditions{.name = "'"} << QStringList{};
+        // What is typed is matched as it stands: "_" and "%" are no wildcards; blanks around a
+        // member card are trimmed.
+        QTest::newRow("an underscore is no wildcard") << Conditions{.member = "_"} << QStringList{};
+        QTest::newRow("a percent sign is no wildcard") << Conditions{.barcode = "%1"} << QStringList{};
+        QTest::newRow("a member card with blanks") << Conditions{.member = " 01 "} << QStringList{"A01|个|2|20|8|12"};
     }
     void groupings()
     {

@@ -202,6 +202,8 @@ private Q_SLOTS:
         QTest::newRow("supplier with a quote") << none << int(Kind::All) << "ghs=O'Hara" << "6901 5 25";
         QTest::newRow("dates, both ends included") << none << int(Kind::All) << "dates" << "6901 6 37";
         QTest::newRow("nothing matches") << none << int(Kind::All) << "txm=9999" << "";
+        QTest::newRow("an underscore is no wildcard") << none << int(Kind::All) << "txm=690_" << "";
+        QTest::newRow("blanks around are trimmed") << none << int(Kind::All) << "ghs= O'Hara " << "6901 5 25";
     }
     void statistics()
     {
