@@ -29,7 +29,7 @@ QString refusalText(Connection::OpenFault fault, const QString &path, const QStr
         if (fault == F::Unreachable)
             return why + QStringLiteral("\n请检查服务器是否开启、网络是否连通，以及连接设置（登录窗口的“连接服务器…”、--database 或 CS_DATABASE）是否正确。");
         return QStringLiteral("无法使用") + Connection::serverName(path) + QStringLiteral("。")
-            + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
+            + (why.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + why);
     }
     const QString file = QStringLiteral("\n文件：") + QDir::toNativeSeparators(path) + u'\n';
     switch (fault) {
@@ -51,11 +51,11 @@ QString refusalText(Connection::OpenFault fault, const QString &path, const QStr
     case F::Damaged:
         return QStringLiteral("数据库文件已损坏，软件无法使用它。") + file
             + QStringLiteral("请保留该文件（不要删除或覆盖），从“数据备份库”中恢复最近的备份，或请专业人员修复。")
-            + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
+            + (why.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + why);
     case F::Failed:
     case F::Unreachable:
         return QStringLiteral("无法打开数据库文件。") + file + QStringLiteral("请检查磁盘后重新启动本软件。")
-            + (why.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + why);
+            + (why.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + why);
     }
     return TDM1::fatalMessage();
 }

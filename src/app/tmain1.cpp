@@ -1,8 +1,9 @@
 #include "tmain1.h"
-#include "listwindow.h"
 #include "dates.h"
 #include "dm1.h"
 #include "guard.h"
+#include "keys.h"
+#include "listwindow.h"
 #include "schema.h"
 #include "shell.h"
 #include "tdaohang1.h"
@@ -259,12 +260,8 @@ bool TFmain1::activateIfOpen(QWidget *w)
     // The keys go back to the box the operator left, not to the window as a whole (where a scan
     // would be lost); a window never used yet gets its first box.
     QWidget *box = w->focusWidget();
-    if (!box || box == w || !w->isAncestorOf(box) || !box->isVisible() || !box->isEnabled()) {
-        box = w->nextInFocusChain();
-        while (box && box != w && (!w->isAncestorOf(box) || !(box->focusPolicy() & Qt::TabFocus) || !box->isVisible() || !box->isEnabled()))
-            box = box->nextInFocusChain();
-    }
-    (box && box != w ? box : w)->setFocus(Qt::ActiveWindowFocusReason);
+    if (!box || box == w || !w->isAncestorOf(box) || !box->isVisible() || !box->isEnabled()) box = keys::nextBox(w, w);
+    (box ? box : w)->setFocus(Qt::ActiveWindowFocusReason);
     return true;
 }
 

@@ -101,16 +101,16 @@ constexpr MultiReading kMultiReadings[] = {
 // table's others.
 QString lettersOf(QChar read, char32_t c)
 {
+    static const QHash<char32_t, const char *> table = [] {
+        QHash<char32_t, const char *> h;
+        for (const MultiReading &m : kMultiReadings) h.insert(m.character, m.letters);
+        return h;
+    }();
     QString out;
     if (!read.isNull()) out += read;
-    if (c <= 0xFFFF) {
-        for (const MultiReading &m : kMultiReadings) {
-            if (m.character != c) continue;
-            for (const char *l = m.letters; *l; ++l)
-                if (!out.contains(QLatin1Char(*l))) out += QLatin1Char(*l);
-            break;
-        }
-    }
+    if (const char *letters = table.value(c))
+        for (const char *l = letters; *l; ++l)
+            if (!out.contains(QLatin1Char(*l))) out += QLatin1Char(*l);
     return out;
 }
 

@@ -93,16 +93,21 @@ bool EnterNavigator::eventFilter(QObject *obj, QEvent *ev)
         fn();
         return true;
     }
-    if (m_window) {
-        QWidget *next = box->nextInFocusChain();
-        // Move to the next control that takes the keyboard focus; the line edit inside an
-        // editable combo box or a date box is the box itself, not the next control.
-        while (next && next != box && (box->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
-                                        || !next->isVisible() || !m_window->isAncestorOf(next)))
-            next = next->nextInFocusChain();
-        if (next && next != box) next->setFocus(Qt::TabFocusReason);
-    }
+    if (m_window)
+        if (QWidget *next = nextBox(box, m_window)) next->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+QWidget *nextBox(QWidget *from, QWidget *within)
+{
+    for (QWidget *next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+        // The line edit inside an editable combo box or a date box is that box, not the next one.
+        const bool partOfFrom = from != within && from->isAncestorOf(next);
+        if (!partOfFrom && within->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+            && next->isVisible())
+            return next;
+    }
+    return nullptr;
 }
 
 namespace {

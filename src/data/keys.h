@@ -48,6 +48,10 @@ private:
 // presses `close` (when given; otherwise the dialog is rejected).
 EnterNavigator *installDialogKeys(QDialog *dlg, QWidget *last, QAbstractButton *main, QAbstractButton *close = nullptr);
 
+// The control after `from` in the focus chain that takes the keyboard by Tab, inside `within`
+// (`from` itself: its first such control); nullptr when there is none.
+QWidget *nextBox(QWidget *from, QWidget *within);
+
 // Esc anywhere in a window (a list window inside the main window) runs fn.
 void escCloses(QWidget *window, std::function<void()> fn);
 

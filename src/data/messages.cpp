@@ -14,14 +14,12 @@ bool g_defaultNo = false; // the question being shown has No for its default
 // box's own "详细信息" part.
 QString shortened(const QString &text, QMessageBox *box)
 {
-    static const QString marker = QStringLiteral("详细信息：");
-    const qsizetype at = text.indexOf(marker);
-    if (at < 0) return text;
-    const QString detail = text.mid(at + marker.size());
-    const QStringList lines = detail.split(u'\n');
-    if (lines.size() <= 6 && detail.size() <= 400) return text;
-    box->setDetailedText(detail);
-    return text.left(at + marker.size()) + lines.mid(0, 3).join(u'\n').left(300) + QStringLiteral("……（全文见“详细信息”）");
+    const DbError::Parts p = DbError::splitDetail(text);
+    const QStringList lines = p.detail.split(u'\n');
+    if (p.detail.isEmpty() || (lines.size() <= 6 && p.detail.size() <= 400)) return text;
+    box->setDetailedText(p.detail);
+    const qsizetype at = text.indexOf(DbError::detailMarker()) + DbError::detailMarker().size();
+    return text.left(at) + lines.mid(0, 3).join(u'\n').left(300) + QStringLiteral("……（全文见“详细信息”）");
 }
 
 class BoxSink : public Sink {

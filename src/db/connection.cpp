@@ -138,7 +138,7 @@ QString DbError::operatorTextOf(const QString &text)
 QString DbError::shownText(const QString &operatorText, const QString &engineText)
 {
     if (operatorText.isEmpty()) return engineText;
-    return operatorText + QStringLiteral("\n\n详细信息：") + engineText;
+    return operatorText + QStringLiteral("\n\n") + detailMarker() + engineText;
 }
 
 QString Connection::readOnlyText() { return QStringLiteral("数据库文件只读，不能写入"); }
@@ -877,7 +877,7 @@ void insertFirstRows(const std::function<void(const QString &, const Bindings &)
         {{{}, schema::walkInLevel()}, {{}, QVariant::fromValue(Decimal::fromInt(1))}});
     run(QStringLiteral("INSERT INTO kh (bm, mc, xb, dj, zk, zjf, zxf, zj, yb, csrq, lxdh, lxdz, bz, kkrq, ztbj) "
                        "VALUES (?, ?, ?, ?, ?, 0, 0, '', '', '', '', '', ?, ?, ?)"),
-        {{{}, QStringLiteral("0000")}, {{}, QStringLiteral("散客")}, {{}, QStringLiteral("男")},
+        {{{}, schema::walkInCard()}, {{}, QStringLiteral("散客")}, {{}, QStringLiteral("男")},
          {{}, schema::walkInLevel()}, {{}, QVariant::fromValue(Decimal::fromInt(1))},
          {{}, QStringLiteral("不记名顾客")},
          {{}, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}, {{}, QStringLiteral("可用")}});

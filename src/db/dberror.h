@@ -48,6 +48,21 @@ public:
     // or the text alone when it is not one of those errors.
     static QString shownText(const QString &operatorText, const QString &engineText);
     QString shownText() const { return shownText(operatorText(), m_text); }
+    // A text of the system's words followed by "详细信息：" and a detail (as shownText() and the
+    // program's other messages write it), split: the words without the line breaks before the
+    // marker, and the detail; the detail empty when the text has none.
+    struct Parts {
+        QString words, detail;
+    };
+    static QString detailMarker() { return QStringLiteral("详细信息："); }
+    static Parts splitDetail(const QString &text)
+    {
+        const qsizetype at = text.indexOf(detailMarker());
+        if (at < 0) return {text, {}};
+        QString words = text.left(at);
+        while (words.endsWith(u'\n')) words.chop(1);
+        return {words, text.mid(at + detailMarker().size())};
+    }
 
 private:
     QString m_text;

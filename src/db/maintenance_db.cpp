@@ -117,7 +117,7 @@ bool isSoundDatabase(const QString &path, QString *error)
     if (!h.firstText("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='danwei'", &v, error)) return engineFail(error);
     if (v.toInt() != 1) return fail(error, QStringLiteral("不是本软件的数据库文件"));
     if (!h.firstText("PRAGMA integrity_check", &v, error)) return engineFail(error);
-    if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏。\n详细信息：") + v);
+    if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏。\n") + DbError::detailMarker() + v);
     return true;
 }
 

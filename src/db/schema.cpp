@@ -354,6 +354,7 @@ QStringList upgradeStatements(int fromVersion, Engine e)
 QString adminName() { return QStringLiteral("系统管理员"); }
 QString initialAdminPassword() { return QStringLiteral("8888"); }
 QString walkInLevel() { return QStringLiteral("无卡顾客"); }
+QString walkInCard() { return QStringLiteral("0000"); }
 QStringList permissionNames()
 {
     return {QStringLiteral("基本资料"), QStringLiteral("会员管理"), QStringLiteral("采购管理"),

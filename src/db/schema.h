@@ -57,5 +57,6 @@ QStringList upgradeStatements(int fromVersion, Engine engine = Engine::File);
 QString adminName();
 QString initialAdminPassword();
 QString walkInLevel(); // 无卡顾客
+QString walkInCard();  // 0000: the walk-in customer 散客, made with every database and never deleted
 QStringList permissionNames(); // the nine permissions in their fixed order
 }

@@ -11,8 +11,6 @@
 #include "safequestion.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
-#include <QTimer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -21,7 +19,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -102,6 +102,25 @@ QString chooseFile(QWidget *parent, const QString &title, const QString &start, 
     return dlg.selectedFiles().constFirst();
 }
 
+namespace {
+// Where a backup is to be written: only a regular file or a new name in an existing folder
+// (never a device or a folder), and an existing file is replaced only when the operator says so.
+enum class Target { Refused, Kept, Writable };
+Target writableTarget(QWidget *parent, const QString &target, const QString &failed, const QString &existing, bool ask)
+{
+    db::BackupTarget checked;
+    QString why;
+    if (!db::checkBackupTarget(target, &checked, &why)) {
+        msg::info(parent, failure(failed, why));
+        return Target::Refused;
+    }
+    if (checked.exists && ask
+        && !msg::yesNoDefaultNo(parent, existing + QDir::toNativeSeparators(target) + QStringLiteral("\n要覆盖它吗？")))
+        return Target::Kept;
+    return Target::Writable;
+}
+}
+
 // ---- the database file gone ----
 
 namespace {
@@ -129,14 +148,7 @@ bool saveOpenDatabase(QWidget *parent, Connection &c)
     const QString chosen = chooseFile(parent, QStringLiteral("另存打开的数据"), start, kBakFilter, true);
     if (chosen.isEmpty()) return false;
     const QString target = maintenance::withBakExtension(chosen);
-    db::BackupTarget checked;
-    QString why;
-    if (!db::checkBackupTarget(target, &checked, &why)) {
-        msg::info(parent, failure(QStringLiteral("数据另存失败！"), why));
-        return false;
-    }
-    if (checked.exists
-        && !msg::yesNoDefaultNo(parent, QStringLiteral("文件已存在：") + QDir::toNativeSeparators(target) + QStringLiteral("\n要覆盖它吗？")))
+    if (writableTarget(parent, target, QStringLiteral("数据另存失败！"), QStringLiteral("文件已存在："), true) != Target::Writable)
         return false;
     const auto out = maintenance::backup(c, target);
     if (!out.ok) {
@@ -212,20 +224,13 @@ void TFbeifen1::backup()
     const QString target = QDir::isRelativePath(typed) ? QDir(backupFolder()).filePath(typed) : typed;
     Connection &c = DM1->ADOC1;
     if (refusedOnServer(this, c, QStringLiteral("备份数据库"), c.isServer())) return;
-    // Only a regular file or a new name in an existing folder (never a device or a folder).
-    db::BackupTarget checked;
-    QString why;
-    if (!db::checkBackupTarget(target, &checked, &why)) {
-        msg::info(this, failure(QStringLiteral("数据库备份失败！"), why));
-        accept(); // as after a copy that failed
-        return;
+    // The database file itself is refused by the backup, without asking first.
+    switch (writableTarget(this, target, QStringLiteral("数据库备份失败！"), QStringLiteral("备份文件已存在："),
+                           !maintenance::isDatabaseFile(c, target))) {
+    case Target::Refused: accept(); return; // as after a copy that failed
+    case Target::Kept: return;
+    case Target::Writable: break;
     }
-    // An older backup of that name is replaced only when the operator says so (the database file
-    // itself is refused below, without asking).
-    if (checked.exists && !maintenance::isDatabaseFile(c, target)
-        && !msg::yesNoDefaultNo(this, QStringLiteral("备份文件已存在：") + QDir::toNativeSeparators(target)
-                                          + QStringLiteral("\n要覆盖它吗？")))
-        return;
     // The shared datasets are closed as for every maintenance step; the connection stays open:
     // the copy is taken from it, also when its file was deleted meanwhile.
     for (Dataset *ds : DM1->datasets()) ds->close();

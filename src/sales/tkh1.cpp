@@ -7,6 +7,7 @@
 #include "keys.h"
 #include "messages.h"
 #include "printing.h"
+#include "schema.h"
 #include "tdj1.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow([] {
     c.size = QSize(1000, 560);
     // The walk-in customer stays: the counter sells to it when no card is shown.
     c.refuseDelete = [](const Dataset &ds) {
-        return ds.text(QStringLiteral("bm")) == QStringLiteral("0000") ? QStringLiteral("不可删除“散客”！") : QString();
+        return ds.text(QStringLiteral("bm")) == schema::walkInCard() ? QStringLiteral("不可删除“散客”！") : QString();
     };
     return c;
 }(), parent)

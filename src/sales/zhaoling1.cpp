@@ -1,4 +1,5 @@
 #include "zhaoling1.h"
+#include "dberror.h"
 #include "dm1.h"
 #include "guard.h"
 #include "keys.h"
@@ -242,10 +243,9 @@ bool TFzhaoling1::printReceipt(const receipt::Data &data, Decimal paid)
         if (receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) return true;
         // The sale stays saved whatever the printer does: only the printing is tried again.
         // The question before the printer's own detail, which may be long.
-        const qsizetype at = error.indexOf(QStringLiteral("\n详细信息："));
-        const QString why = at < 0 ? error : error.left(at), more = at < 0 ? QString() : error.mid(at);
-        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + why
-                                  + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？") + more))
+        const DbError::Parts p = DbError::splitDetail(error);
+        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + p.words + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？")
+                                  + (p.detail.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + p.detail)))
             return false;
     }
 }

@@ -272,7 +272,7 @@ bool TFxgkc1::save()
         return false;
     };
     // Beyond what may be typed (a barcode scanned into the box) is no stock figure.
-    auto entered = [](const std::optional<Decimal> &v) { return v && *v >= Decimal() && *v <= Decimal::maxEntry(); };
+    auto entered = [](const std::optional<Decimal> &v) { return v && !v->isNegative() && Decimal::withinEntry(*v); };
     if (slTouched && !entered(sl)) return refuse(QStringLiteral("库存数量输入有误！"), m_kcsl);
     if (slTouched && sl->isZero()) return refuse(QStringLiteral("数量不可为0！"), m_kcsl);
     if (jgTouched && !entered(jg)) return refuse(QStringLiteral("库存单价输入有误！"), m_kcjg);

@@ -152,11 +152,16 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                 ++r.skipped;
                 continue;
             }
+            // The sheet refused, naming the row and the heading (the transaction takes back every
+            // row written so far).
+            auto refused = [&row](const QString &heading, const QString &what) -> Result {
+                return {false, 0, 0, QStringLiteral("第%1行“%2”").arg(row.line).arg(heading) + what};
+            };
             for (size_t i = 0; i < at.size(); ++i) {
                 const sheet::Cell &v = cell(at[i]);
                 const QString text = v.text.trimmed();
-                if (v.formula)
-                    return {false, 0, 0, QStringLiteral("第%1行“%2”是没有计算结果的公式，请在表格软件中打开并保存后再导入").arg(row.line).arg(l->fields[i].heading)};
+                const QString &heading = l->fields[i].heading;
+                if (v.formula) return refused(heading, QStringLiteral("是没有计算结果的公式，请在表格软件中打开并保存后再导入"));
                 switch (kinds[i]) {
                 case schema::Kind::Decimal: {
                     if (text.isEmpty()) {
@@ -168,14 +173,14 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                         // Digits too many for any figure are a number all the same: out of range.
                         static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
                         if (number.match(text).hasMatch())
-                            return {false, 0, 0, QStringLiteral("第%1行“%2”数值超出范围：%3").arg(row.line).arg(l->fields[i].heading, text)};
-                        return {false, 0, 0, QStringLiteral("第%1行“%2”不是数字：%3").arg(row.line).arg(l->fields[i].heading, text)}; // the transaction takes back every row written so far
+                            return refused(heading, QStringLiteral("数值超出范围：") + text);
+                        return refused(heading, QStringLiteral("不是数字：") + text);
                     }
                     // As the dialogs' number boxes take them: no minus sign, no more than may be typed.
                     if (*d < Decimal())
-                        return {false, 0, 0, QStringLiteral("第%1行“%2”不可为负数：%3").arg(row.line).arg(l->fields[i].heading, text)};
+                        return refused(heading, QStringLiteral("不可为负数：") + text);
                     if (!Decimal::withinEntry(*d))
-                        return {false, 0, 0, QStringLiteral("第%1行“%2”数值超出范围：%3").arg(row.line).arg(l->fields[i].heading, text)};
+                        return refused(heading, QStringLiteral("数值超出范围：") + text);
                     values[i].value = QVariant::fromValue(*d);
                     break;
                 }
@@ -186,7 +191,7 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                     }
                     const auto d = dayOf(v);
                     if (!d) {
-                        return {false, 0, 0, QStringLiteral("第%1行“%2”不是日期：%3").arg(row.line).arg(l->fields[i].heading, text)};
+                        return refused(heading, QStringLiteral("不是日期：") + text);
                     }
                     values[i].value = *d;
                     break;
@@ -203,12 +208,10 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                 const Decimal cost = values[size_t(costAt)].value.value<Decimal>();
                 const auto product = Decimal::checkedMul(quantity, cost);
                 if (!product)
-                    return {false, 0, 0, QStringLiteral("第%1行“%2”乘以“%3”数值超出范围").arg(row.line).arg(l->quantity, l->cost)};
+                    return refused(l->quantity, QStringLiteral("乘以“%1”数值超出范围").arg(l->cost));
                 const Decimal value = product->rounded(2);
                 if (!cell(at[size_t(valueAt)]).text.trimmed().isEmpty() && values[size_t(valueAt)].value.value<Decimal>() != value)
-                    return {false, 0, 0, QStringLiteral("第%1行“%2”应为“%3”×“%4”：%5")
-                                             .arg(row.line)
-                                             .arg(l->value, l->quantity, l->cost, value.toPlain())};
+                    return refused(l->value, QStringLiteral("应为“%1”×“%2”：%3").arg(l->quantity, l->cost, value.toPlain()));
                 values[size_t(valueAt)].value = QVariant::fromValue(value);
             }
             insert.run(values);

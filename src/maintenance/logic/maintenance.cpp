@@ -362,33 +362,44 @@ Outcome compact(Connection &c)
 namespace {
 struct Delete {
     const char *sql;
-    const char16_t *kept = nullptr; // the one row a statement keeps, bound as its parameter
+    QString kept = {}; // the one row a statement keeps, bound as its parameter
 };
+
+// Members cleared but the walk-in customer, who stays (every sale without a card is his) with
+// his points and spending back to nothing.
+std::vector<Delete> membersButTheWalkIn()
+{
+    return {{"delete from kh where bm<>?", schema::walkInCard()}, {"update kh set zjf=0, zxf=0 where bm=?", schema::walkInCard()}};
+}
 
 std::vector<Delete> statementsOf(Group g)
 {
+    std::vector<Delete> out;
+    auto add = [&out](std::vector<Delete> more) { out.insert(out.end(), more.begin(), more.end()); };
     switch (g) {
-    // The walk-in customer "0000 散客" stays (every sale without a card is his), its points and
-    // spending back to nothing; the correction log goes with the goods it describes.
+    // The correction log goes with the goods it describes.
     case Group::Basic:
-        return {{"delete from ghs"}, {"delete from yg"}, {"delete from sp"}, {"delete from kctz"},
-                {"delete from kh where bm<>?", u"0000"}, {"update kh set zjf=0, zxf=0 where bm=?", u"0000"},
-                {"delete from dj where dj<>?", u"无卡顾客"}, {"delete from lb"}, {"delete from dw"},
-                {"delete from szxm"}, {"delete from rklx"}, {"delete from cklx"},
-                {"delete from yhsz where yhmc<>?", u"系统管理员"}, {"delete from quanxian where yh<>?", u"系统管理员"}};
+        add({{"delete from ghs"}, {"delete from yg"}, {"delete from sp"}, {"delete from kctz"}});
+        add(membersButTheWalkIn());
+        add({{"delete from dj where dj<>?", schema::walkInLevel()}, {"delete from lb"}, {"delete from dw"},
+             {"delete from szxm"}, {"delete from rklx"}, {"delete from cklx"},
+             {"delete from yhsz where yhmc<>?", schema::adminName()}, {"delete from quanxian where yh<>?", schema::adminName()}});
+        break;
     case Group::Members:
-        return {{"delete from kh where bm<>?", u"0000"}, {"update kh set zjf=0, zxf=0 where bm=?", u"0000"},
-                {"delete from zp"}, {"delete from duihuan"}};
-    case Group::Purchases: return {{"delete from cgfx"}, {"delete from cgtj1"}};
+        add(membersButTheWalkIn());
+        add({{"delete from zp"}, {"delete from duihuan"}});
+        break;
+    case Group::Purchases: add({{"delete from cgfx"}, {"delete from cgtj1"}}); break;
     case Group::Sales:
-        return {{"delete from xsglz"}, {"delete from xsglc"}, {"delete from xsfx"}, {"delete from xstj1"},
-                {"delete from xstj2"}, {"delete from xszd"}};
-    case Group::Stock: return {{"delete from sp"}, {"delete from kctz"}, {"delete from rkfx"}, {"delete from ckfx"}};
+        add({{"delete from xsglz"}, {"delete from xsglc"}, {"delete from xsfx"}, {"delete from xstj1"}, {"delete from xstj2"},
+             {"delete from xszd"}});
+        break;
+    case Group::Stock: add({{"delete from sp"}, {"delete from kctz"}, {"delete from rkfx"}, {"delete from ckfx"}}); break;
     case Group::Finance:
-        return {{"delete from yffx"}, {"delete from ysfx"}, {"delete from fkfx"}, {"delete from skfx"},
-                {"delete from szfx"}};
+        add({{"delete from yffx"}, {"delete from ysfx"}, {"delete from fkfx"}, {"delete from skfx"}, {"delete from szfx"}});
+        break;
     }
-    return {};
+    return out;
 }
 } // namespace
 
@@ -398,7 +409,7 @@ void clear(Connection &c, const std::vector<Group> &groups)
     for (Group g : {Group::Basic, Group::Members, Group::Purchases, Group::Sales, Group::Stock, Group::Finance}) {
         if (std::find(groups.begin(), groups.end(), g) == groups.end()) continue;
         for (const Delete &d : statementsOf(g))
-            c.exec(QLatin1String(d.sql), d.kept ? params(QString::fromUtf16(d.kept)) : Bindings{});
+            c.exec(QLatin1String(d.sql), d.kept.isEmpty() ? Bindings{} : params(d.kept));
     }
     t.commit();
 }

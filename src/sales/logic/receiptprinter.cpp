@@ -1,4 +1,5 @@
 #include "receiptprinter.h"
+#include "dberror.h"
 #include "files.h"
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@
 namespace receiptprinter {
 namespace {
 // The text of the operating system or the print command, after the system's own words.
-QString detail(const QString &text) { return text.isEmpty() ? QString() : QStringLiteral("\n详细信息：") + text; }
+QString detail(const QString &text) { return text.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + text; }
 
 bool fail(QString *error, const QString &why)
 {

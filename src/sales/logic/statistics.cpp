@@ -176,11 +176,17 @@ QList<ChartPoint> dailySales(Connection &c, const Conditions &cond)
 QHash<QString, QString> memberNames(Connection &c, const QStringList &cards)
 {
     QHash<QString, QString> names;
+    Bindings wanted;
+    QStringList marks;
     for (const QString &card : cards) {
-        if (card.isEmpty() || names.contains(card)) continue;
-        Statement st = c.prepare(QStringLiteral("SELECT mc FROM kh WHERE bm=?"), params(card));
-        if (st.step()) names.insert(card, st.text(0));
+        if (card.isEmpty()) continue;
+        wanted.push_back({{}, card});
+        marks << QStringLiteral("?");
     }
+    if (wanted.empty()) return names;
+    // One look-up for every bar (at most a dozen cards).
+    Statement st = c.prepare(QStringLiteral("SELECT bm, mc FROM kh WHERE bm IN (") + marks.join(u',') + u')', wanted);
+    while (st.step()) names.insert(st.text(0), st.text(1));
     return names;
 }
 

@@ -12,7 +12,7 @@ Outcome correct(Connection &c, qint64 id, std::optional<Decimal> quantity, std::
                 const QString &operatorName, const QDate &day)
 {
     // What no one may type (a barcode scanned into the quantity) is refused before anything is read.
-    auto entered = [](const std::optional<Decimal> &v) { return !v || (*v >= Decimal() && *v <= Decimal::maxEntry()); };
+    auto entered = [](const std::optional<Decimal> &v) { return !v || (!v->isNegative() && Decimal::withinEntry(*v)); };
     if (!entered(quantity) || !entered(unitCost)) throw DbError(QStringLiteral("数值超出范围！"));
     Connection::Transaction t(c);
     c.lockRows(QStringLiteral("sp"), QStringLiteral("id"), {id}); // the figures logged as before are the last ones
