@@ -30,7 +30,6 @@
 #include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -383,16 +382,6 @@ bool TFtjxsd1::eventFilter(QObject *obj, QEvent *ev)
         && !(frame() && frame()->closingAll()) && !mayDiscardSlip()) {
         ev->ignore();
         return true;
-    }
-    // The window itself given the focus (brought forward): the keys go to the box where the
-    // cashier left them, or to the barcode box.
-    if (t == QEvent::FocusIn) {
-        if (obj == this) {
-            QWidget *box = m_lastBox && m_lastBox->isVisible() && m_lastBox->isEnabled() ? m_lastBox.data() : m_txm;
-            box->setFocus(Qt::OtherFocusReason);
-        } else if (auto *w = qobject_cast<QWidget *>(obj); w && isAncestorOf(w) && w->window() == window()) {
-            m_lastBox = w;
-        }
     }
     if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
         // The window sees its keys before its boxes do (none of them while a dialog is up).
@@ -781,19 +770,8 @@ void TFtjxsd1::openGoodsChooser(const QString &search)
     // Closed (Esc, 关闭, its close button), the chooser hands the keyboard back to the slip rather
     // than to whichever window happens to be next.
     connect(w, &QObject::destroyed, this, [this] {
-        if (m_closing || (frame() && frame()->closingAll())) return;
-        comeForward();
-        // The frame may activate the next window once the chooser's frame is gone.
-        QTimer::singleShot(0, this, [this] {
-            if (!m_closing && !(frame() && frame()->closingAll()) && !isActiveChild()) comeForward();
-        });
+        if (!m_closing && !(frame() && frame()->closingAll())) comeForward();
     });
-}
-
-bool TFtjxsd1::isActiveChild() const
-{
-    const QWidget *f = QApplication::focusWidget();
-    return f && (f == this || isAncestorOf(f));
 }
 
 void TFtjxsd1::closeEvent(QCloseEvent *e)

@@ -77,7 +77,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    bool isActiveChild() const; // the keyboard is in this window
     void build();
     void showSlip(); // the boxes written from the slip
     void memberLookup();
@@ -113,7 +112,6 @@ private:
     sales::CounterSlip *m_slip = nullptr;
     Dataset *m_headers = nullptr;
     QPointer<QWidget> m_goodsChooser;
-    QPointer<QWidget> m_lastBox; // where the keyboard last was inside the counter
     bool m_showing = false, m_checkingMember = false, m_shown = false, m_closing = false, m_unopened = false;
     // The slip on screen was recovered from an interrupted sale: after saving it, numbering
     // starts over from the day's slips.
