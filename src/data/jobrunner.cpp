@@ -1,0 +1,83 @@
+#include "jobrunner.h"
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+JobRunner::JobRunner(QWidget *parent, const QString &title, const QString &label)
+    : m_parent(parent), m_title(title), m_label(label)
+{
+}
+
+QString JobRunner::remainingText(double fraction, qint64 elapsedMs)
+{
+    const int percent = int(fraction * 100);
+    QString text = QStringLiteral("已完成 %1%").arg(percent);
+    // A guess only once the work has run a little and got somewhere.
+    if (elapsedMs < 1000 || fraction < 0.01 || fraction >= 1.0) return text;
+    const qint64 left = qint64(double(elapsedMs) * (1.0 - fraction) / fraction / 1000.0) + 1;
+    if (left < 60) return text + QStringLiteral("，剩余约 %1 秒").arg(left);
+    return text + QStringLiteral("，剩余约 %1 分钟").arg((left + 59) / 60);
+}
+
+void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
+{
+    m_cancelled = false;
+    job::Progress progress;
+    std::exception_ptr failure;
+    QThread *thread = QThread::create([&] {
+        try {
+            body(progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+
+    QProgressDialog window(m_label, QStringLiteral("取消"), 0, 1000, m_parent);
+    window.setObjectName(windowName());
+    window.setWindowTitle(m_title);
+    window.setWindowModality(Qt::WindowModal);
+    window.setMinimumDuration(400);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumWidth(360);
+    window.setValue(0);
+    QObject::connect(&window, &QProgressDialog::canceled, &window, [&] {
+        m_cancelled = true;
+        progress.cancel();
+    });
+
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    int stage = -1;
+    QElapsedTimer stageClock;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+        if (m_cancelled) return;
+        const job::Progress::Seen s = progress.seen();
+        if (s.stageNumber != stage) {
+            stage = s.stageNumber;
+            stageClock.start();
+        }
+        const QString label = s.stage.isEmpty() ? m_label : s.stage;
+        if (s.total > 0) {
+            const double fraction = std::clamp(double(s.done) / double(s.total), 0.0, 1.0);
+            if (window.maximum() == 0) window.setRange(0, 1000);
+            window.setValue(int(fraction * 1000));
+            window.setLabelText(label + u'\n' + remainingText(fraction, stageClock.elapsed()));
+        } else {
+            if (window.maximum() != 0) window.setRange(0, 0); // a busy bar: no figures yet
+            window.setLabelText(label);
+        }
+    });
+    thread->start();
+    tick.start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    tick.stop();
+    window.close();
+    if (failure) std::rethrow_exception(failure);
+}
