@@ -106,6 +106,7 @@ QString DbError::operatorText() const
 {
     switch (m_code) {
     case FileGone: return Connection::fileGoneText();
+    case HeldBack: return {}; // its own text says it all
     case LockTimeout:
         return QStringLiteral("所需的商品（或会员、单据）正被另一收银台使用，本次操作没有保存。请稍后重试。");
     case ConnectionLost:
@@ -678,6 +679,7 @@ bool startsWriting(const QString &sql)
 Statement Connection::prepare(const QString &sql, const Bindings &values)
 {
     checkInjectedFailure(sql);
+    if (!m_heldBack.isEmpty() && m_depth == 0 && startsWriting(sql)) throw DbError(m_heldBack, DbError::HeldBack);
     reopen();
     // Nothing is written into a file that is no longer where the program will look for it.
     if (m_db && m_depth == 0 && startsWriting(sql)) refuseWhenFileGone();

@@ -186,6 +186,12 @@ public:
     void onFileGone(std::function<void(Gone)> fn) { m_goneListeners.push_back(std::move(fn)); }
     // The operator's words for the refusal.
     static QString fileGoneText();
+    // While the database is being replaced or rewritten elsewhere (a restore, a compaction), every
+    // write through this connection (a posting's transaction, a statement changing rows outside
+    // one) is refused at once with `why` (DbError::HeldBack), nothing written: it would otherwise
+    // be lost with the file replaced. An empty text lets writes through again.
+    void holdWrites(const QString &why) { m_heldBack = why; }
+    bool writesHeld() const { return !m_heldBack.isEmpty(); }
     // Called when a connection to a server that was lost (a restart of the server, a network cut)
     // has been made again, before the statement that found it lost: what a session holds there
     // (a session lock, say) is to be taken again. A lost connection is made again by the next
@@ -328,6 +334,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<pgengine::Session, pgengine::Drop> m_server;
     QString m_path;
+    QString m_heldBack;
     QString m_failFragment;
     OpenFault m_fault = OpenFault::None;
     bool m_counting = false;

@@ -22,6 +22,9 @@ public:
     // had it open: a write would go into a file nobody will find again (the engine's own code
     // for a database moved since it was opened, a kind of read-only).
     static constexpr int FileGone = 8 | (4 << 8);
+    // A write refused while the database is being restored or compacted (Connection::holdWrites):
+    // nothing was written; the text says why and when to try again.
+    static constexpr int HeldBack = 8 | (0x80 << 8);
 
     explicit DbError(const QString &text, int code = 0)
         : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}

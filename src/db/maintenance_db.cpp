@@ -3,6 +3,7 @@
 #include "dberror.h"
 #include "files.h"
 #include "pgengine.h"
+#include "progress.h"
 #include "schema.h"
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 
 namespace db {
 namespace {
@@ -53,6 +55,22 @@ struct Handle {
         return true;
     }
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    // A statement running on this handle stops (interrupted) soon after `progress` is cancelled;
+    // `tick`, when given, is called now and then while it runs.
+    void watch(job::Progress *progress, std::function<void()> tick = {})
+    {
+        if (!progress) return;
+        m_progress = progress;
+        m_tick = std::move(tick);
+        sqlite3_progress_handler(db, 20000, [](void *self) -> int {
+            auto *h = static_cast<Handle *>(self);
+            if (h->m_tick) h->m_tick();
+            return h->m_progress->cancelled() ? 1 : 0;
+        }, this);
+    }
+    bool interrupted() const { return m_progress && m_progress->cancelled(); }
+    job::Progress *m_progress = nullptr;
+    std::function<void()> m_tick;
     bool exec(const char *sql, QString *error)
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(error, lastError());
@@ -105,18 +123,20 @@ bool renameOver(const QString &from, const QString &to, QString *error)
 
 } // namespace
 
-bool isSoundDatabase(const QString &path, QString *error)
+bool isSoundDatabase(const QString &path, QString *error, job::Progress *progress)
 {
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) return fail(error, QStringLiteral("文件不存在"));
     Handle h;
     if (!h.open(path, SQLITE_OPEN_READWRITE, error)) return engineFail(error);
+    h.watch(progress);
+    auto cancelled = [&] { return h.interrupted() ? fail(error, job::Progress::cancelledText()) : engineFail(error); };
     QString v;
     if (!h.firstText("PRAGMA application_id", &v, error)) return engineFail(error);
     if (v.toInt() != schema::ApplicationId) return fail(error, QStringLiteral("不是本软件的数据库文件"));
     if (!h.firstText("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='danwei'", &v, error)) return engineFail(error);
     if (v.toInt() != 1) return fail(error, QStringLiteral("不是本软件的数据库文件"));
-    if (!h.firstText("PRAGMA integrity_check", &v, error)) return engineFail(error);
+    if (!h.firstText("PRAGMA integrity_check", &v, error)) return cancelled();
     if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏。\n") + DbError::detailMarker() + v);
     return true;
 }
@@ -154,7 +174,7 @@ bool checkBackupTarget(const QString &dest, BackupTarget *target, QString *error
     return true;
 }
 
-bool backupTo(Connection &c, const QString &dest, QString *error)
+bool backupTo(Connection &c, const QString &dest, QString *error, job::Progress *progress)
 {
     BackupTarget target;
     if (!checkBackupTarget(dest, &target, error)) return false;
@@ -165,6 +185,10 @@ bool backupTo(Connection &c, const QString &dest, QString *error)
     removeWithCompanions(part);
     // Made with the mode of the backup it replaces, for the owner alone when it is new.
     if (!files::createFile(part, target.mode, error)) return false;
+    auto discard = [&](const QString &why) {
+        removeWithCompanions(part);
+        return fail(error, why);
+    };
     try {
         sqlite3 *source = c.handle();
         Handle out;
@@ -180,54 +204,142 @@ bool backupTo(Connection &c, const QString &dest, QString *error)
         if (!b) {
             const QString why = out.lastError();
             out.close();
-            removeWithCompanions(part);
-            return fail(error, why);
+            return discard(why);
         }
+        // A few hundred pages a step: the source is free for the window's statements between
+        // steps, and a cancel is heard within a moment.
+        job::setStage(progress, QStringLiteral("正在备份数据库……"));
         int rc;
-        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        bool stopped = false;
+        while ((rc = sqlite3_backup_step(b, 512)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            const int total = sqlite3_backup_pagecount(b);
+            if (!job::report(progress, total - sqlite3_backup_remaining(b), total)) {
+                stopped = true;
+                break;
+            }
             if (rc != SQLITE_OK) QThread::msleep(20);
+        }
         sqlite3_backup_finish(b);
+        if (stopped) {
+            out.close();
+            return discard(job::Progress::cancelledText());
+        }
         // The copy is a self-contained file: no log beside it.
         if (rc != SQLITE_DONE || sqlite3_errcode(out.db) != SQLITE_OK || !out.exec("PRAGMA journal_mode=DELETE", error)) {
             const QString why = rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errstr(rc)) : out.lastError();
             out.close();
-            removeWithCompanions(part);
-            return fail(error, why);
+            return discard(why);
         }
         out.close();
     } catch (const DbError &e) {
-        removeWithCompanions(part);
-        return fail(error, e.text());
+        return discard(e.text());
     }
-    if (!isSoundDatabase(part, error) || !syncFile(part) || !renameOver(part, target.path, error)) {
+    job::setStage(progress, QStringLiteral("正在检查备份文件……"));
+    if (!isSoundDatabase(part, error, progress) || !syncFile(part) || !renameOver(part, target.path, error)) {
         removeWithCompanions(part);
         return false;
     }
     return true;
 }
 
-bool vacuumInto(Connection &c, const QString &dest, QString *error)
+bool vacuumInto(const QString &dbPath, const QString &dest, QString *error, job::Progress *progress)
 {
     // The engine writes into an empty file as into a new one: made first with the database's mode.
-    if (!files::createFile(dest, c.isServer() ? files::PrivateFile : files::modeOf(c.path()), error)) return false;
-    try {
-        c.exec(QStringLiteral("VACUUM INTO ?"), params(dest));
-    } catch (const DbError &e) {
-        return fail(error, e.text());
+    if (!files::createFile(dest, files::modeOf(dbPath), error)) return false;
+    {
+        Handle h;
+        if (!h.open(dbPath, SQLITE_OPEN_READONLY, error)) return false;
+        // What the compacted file will hold: the pages in use.
+        QString pages, freePages, pageSize;
+        if (!h.firstText("PRAGMA page_count", &pages, error) || !h.firstText("PRAGMA freelist_count", &freePages, error)
+            || !h.firstText("PRAGMA page_size", &pageSize, error))
+            return false;
+        const qint64 expected = (pages.toLongLong() - freePages.toLongLong()) * pageSize.toLongLong();
+        job::setStage(progress, QStringLiteral("正在压缩数据库……"));
+        const QByteArray target = QFile::encodeName(dest);
+        h.watch(progress, [&] {
+            struct stat st {};
+            if (::stat(target.constData(), &st) == 0) job::report(progress, std::min<qint64>(st.st_size, expected), expected);
+        });
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h.db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK) return fail(error, h.lastError());
+        sqlite3_bind_text(st, 1, target.constData(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail(error, h.interrupted() ? job::Progress::cancelledText() : h.lastError());
     }
     if (!syncFile(dest)) return fail(error, QStringLiteral("无法写入磁盘"));
     return true;
 }
 
-bool copyDatabaseFile(const QString &source, const QString &dest, QString *error)
+bool vacuumServer(const QString &connectionString, QString *error, job::Progress *progress)
+{
+    pgengine::Session s;
+    if (!s.connect(connectionString, error)) return false;
+    QStringList tables;
+    {
+        PGresult *r = PQexec(s.conn(), "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() ORDER BY 1");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i) tables << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+    }
+    job::setStage(progress, QStringLiteral("正在压缩数据库……"));
+    for (int i = 0; i < tables.size(); ++i) {
+        if (!job::report(progress, i, tables.size())) return fail(error, job::Progress::cancelledText());
+        // A name from the catalogue, quoted as an identifier.
+        char *quoted = PQescapeIdentifier(s.conn(), tables[i].toUtf8().constData(), size_t(tables[i].toUtf8().size()));
+        const QByteArray sql = QByteArray("VACUUM ANALYZE ") + quoted;
+        PQfreemem(quoted);
+        PGresult *r = PQexec(s.conn(), sql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok) return fail(error, why);
+    }
+    job::report(progress, tables.size(), tables.size());
+    return true;
+}
+
+namespace {
+// Copies a file in pieces (progress: bytes), for the owner alone; a cancelled or failed copy is removed.
+bool copyInPieces(const QString &source, const QString &dest, QString *error, job::Progress *progress)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("无法复制文件"));
+    QString why;
+    if (!files::createFile(dest, files::PrivateFile, &why)) return fail(error, QStringLiteral("无法复制文件"));
+    QFile out(dest);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(error, QStringLiteral("无法复制文件"));
+    const qint64 total = in.size();
+    QByteArray piece(4 << 20, Qt::Uninitialized);
+    for (qint64 done = 0;;) {
+        if (!job::report(progress, done, total)) {
+            out.close();
+            QFile::remove(dest);
+            return fail(error, job::Progress::cancelledText());
+        }
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n == 0) break;
+        if (n < 0 || out.write(piece.constData(), n) != n) {
+            out.close();
+            QFile::remove(dest);
+            return fail(error, QStringLiteral("无法复制文件"));
+        }
+        done += n;
+    }
+    return true;
+}
+} // namespace
+
+bool copyDatabaseFile(const QString &source, const QString &dest, QString *error, job::Progress *progress)
 {
     removeWithCompanions(dest);
-    if (!QFile::copy(source, dest)) return fail(error, QStringLiteral("无法复制文件"));
     // A copy for the owner alone, whatever the source allowed; the file it replaces decides later.
-    files::setMode(dest, files::PrivateFile);
-    if (hasLog(source) && !QFile::copy(source + QStringLiteral("-wal"), dest + QStringLiteral("-wal"))) {
+    job::setStage(progress, QStringLiteral("正在复制数据库文件……"));
+    if (!copyInPieces(source, dest, error, progress)) return false;
+    if (hasLog(source) && !copyInPieces(source + QStringLiteral("-wal"), dest + QStringLiteral("-wal"), error, progress)) {
         removeWithCompanions(dest);
-        return fail(error, QStringLiteral("无法复制文件"));
+        return false;
     }
     {
         // Folds a copied log into the file; a file that is no database is left for the check to name.
@@ -239,22 +351,24 @@ bool copyDatabaseFile(const QString &source, const QString &dest, QString *error
     return true;
 }
 
-bool prepareReplacement(const QString &source, const QString &candidate, QString *error)
+bool prepareReplacement(const QString &source, const QString &candidate, QString *error, job::Progress *progress)
 {
-    if (!copyDatabaseFile(source, candidate, error)) return false;
+    if (!copyDatabaseFile(source, candidate, error, progress)) return false;
     QString why;
     {
         // The same examination as at start-up; what it refuses it leaves unchanged, and an older
-        // copy it brings up to date here, before the copy takes the database's place.
+        // copy it brings up to date here, before the copy takes the database's place. Every page
+        // is read by the full check below, which can be stopped.
+        job::setStage(progress, QStringLiteral("正在检查备份文件……"));
         Connection examined;
-        const bool accepted = examined.open(candidate, &why, true);
+        const bool accepted = examined.open(candidate, &why, false);
         examined.close();
         if (!accepted) {
             removeWithCompanions(candidate);
             return fail(error, why);
         }
     }
-    if (!isSoundDatabase(candidate, error)) {
+    if (!isSoundDatabase(candidate, error, progress)) {
         removeWithCompanions(candidate);
         return false;
     }

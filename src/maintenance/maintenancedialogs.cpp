@@ -7,6 +7,7 @@
 #include "maintenance_db.h"
 #include "messages.h"
 #include "migrate.h"
+#include "jobrunner.h"
 #include "progresswindow.h"
 #include "safequestion.h"
 #include <QApplication>
@@ -31,6 +32,22 @@ const QString kBakFilter = QStringLiteral("数据备份文件（*.bak）(*.bak)"
 
 QString programFolder() { return TDM1::dataFolder(); } // beside the program, or the installed program's data folder
 QString backupFolder() { return maintenance::backupFolder(programFolder()); }
+
+// Work that replaces or rewrites the database (a restore, a compaction) on a thread of its own:
+// the shared datasets are closed (windows query again afterwards), and every posting meanwhile
+// is refused with a message saying why, rather than written into data about to be replaced.
+template <class F> auto whileHeldBack(QWidget *parent, const QString &doing, F &&work)
+{
+    Connection &c = DM1->ADOC1;
+    for (Dataset *ds : DM1->datasets()) ds->close();
+    c.holdWrites(doing + QStringLiteral("，本次操作没有保存。请等") + doing.mid(2) + QStringLiteral("完成后再试。"));
+    struct Release {
+        Connection &c;
+        ~Release() { c.holdWrites({}); }
+    } release{c};
+    JobRunner runner(parent, QStringLiteral("提示"), doing + QStringLiteral("……"));
+    return runner.run(std::forward<F>(work));
+}
 
 QPushButton *button(QDialog *d, const char *name, const QString &caption)
 {
@@ -233,9 +250,11 @@ void TFbeifen1::backup()
     }
     // The shared datasets are closed as for every maintenance step; the connection stays open:
     // the copy is taken from it, also when its file was deleted meanwhile.
+    // Copied in steps on a thread of its own; the window stays live and may even post meanwhile
+    // (what it writes is in the copy too).
     for (Dataset *ds : DM1->datasets()) ds->close();
-    ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在备份数据库……"));
-    const auto out = maintenance::backup(c, target, [&] { return busy.keepGoing(); });
+    JobRunner runner(this, QStringLiteral("提示"), QStringLiteral("正在备份数据库……"));
+    const auto out = runner.run([&](job::Progress &p) { return maintenance::backup(c, target, &p); });
     if (out.ok) msg::info(this, QStringLiteral("数据库备份成功！"));
     else msg::info(this, failure(QStringLiteral("数据库备份失败！"), out.reason));
     accept();
@@ -294,12 +313,16 @@ void TFhuifu1::restore()
         }
     }
     if (!msg::confirm(this, QStringLiteral("真的要恢复数据库吗？"))) return;
-    c.close();
     // A file that is no sound database of this program is refused with the database untouched;
     // the database replaced is kept in the backup folder first, and every message names that copy.
-    ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在恢复数据库……"));
-    QString safety;
-    const auto out = maintenance::restore(c, source, backupFolder(), &safety, [&] { return busy.keepGoing(); });
+    // The long part runs on a thread of its own while the connection stays open, its writes
+    // held back; the copy then takes the database's place in one step.
+    maintenance::PreparedRestore prepared;
+    auto out = whileHeldBack(this, QStringLiteral("正在恢复数据库"), [&](job::Progress &p) {
+        return maintenance::prepareRestore(c, source, backupFolder(), &prepared, &p);
+    });
+    if (out.ok) out = maintenance::finishRestore(c, prepared);
+    const QString safety = prepared.kept;
     if (!out.ok) {
         msg::info(this, failure(QStringLiteral("数据库恢复失败！"), out.reason) + keptAt(safety));
         return;
@@ -338,9 +361,12 @@ void TFyasuo1::compact()
         return;
     }
     Connection &c = DM1->ADOC1;
-    c.close();
-    // Compacted into the ".tmp" file, checked, and renamed over the database in one step.
-    const auto out = maintenance::compact(c);
+    // Compacted into the ".tmp" file and checked on a thread of its own while the connection stays
+    // open, its writes held back; then renamed over the database in one step.
+    QString compacted;
+    auto out = whileHeldBack(this, QStringLiteral("正在压缩数据库"),
+                             [&](job::Progress &p) { return maintenance::prepareCompaction(c, &compacted, &p); });
+    if (out.ok) out = maintenance::finishCompaction(c, compacted);
     if (out.ok) msg::info(this, QStringLiteral("数据库压缩成功！"));
     else msg::info(this, failure(QStringLiteral("数据库压缩失败！"), out.reason));
     accept();

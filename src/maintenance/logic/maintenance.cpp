@@ -26,7 +26,7 @@ QString withBakExtension(const QString &name)
 
 QString backupFolder(const QString &programDir) { return QDir(programDir).filePath(QStringLiteral("数据备份库")); }
 
-QString cancelledText() { return QStringLiteral("已取消"); }
+QString cancelledText() { return job::Progress::cancelledText(); }
 
 BackupKind backupKind(const QString &path)
 {
@@ -39,6 +39,12 @@ BackupKind backupKind(const QString &path)
 }
 
 namespace {
+// A database file of the program's own making that is not wanted, with what the engine left beside it.
+void discardFile(const QString &path)
+{
+    for (const char *s : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(s));
+}
+
 // A new file in the folder for the data a restore replaces: "QTX" + the time + "恢复前.bak", with
 // "_2", "_3", … when a copy of that second is there already (it may be the very backup being
 // restored, or the copy an earlier restore kept).
@@ -77,9 +83,12 @@ struct Run {
     QByteArray out;
 };
 
-// Runs one of the server's programs with the connection's settings in its environment, asking
-// keepGoing every tenth of a second; cancelled, the program is stopped.
-Run runServerProgram(const QString &name, const QStringList &args, const QString &conninfo, const KeepGoing &keepGoing)
+// Runs one of the server's programs with the connection's settings in its environment, looking
+// at `progress` every tenth of a second; cancelled, the program is stopped. Told to be verbose,
+// the programs name each table as they come to its data: those lines (`tableLine`) count as the
+// work's figures, of `tables` in all.
+Run runServerProgram(const QString &name, const QStringList &args, const QString &conninfo, job::Progress *progress,
+                     const QByteArray &tableLine = {}, int tables = 0)
 {
     const QString exe = serverProgram(name);
     if (exe.isEmpty()) return {false, QStringLiteral("找不到数据库服务器的程序 ") + name, {}};
@@ -91,25 +100,48 @@ Run runServerProgram(const QString &name, const QStringList &args, const QString
     }
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(exe, args);
+    p.start(exe, tableLine.isEmpty() ? args : QStringList{QStringLiteral("--verbose")} + args);
     if (!p.waitForStarted()) return {false, QStringLiteral("无法启动 ") + exe, {}};
+    QByteArray errors;
+    int done = 0;
+    auto readErrors = [&] {
+        const QByteArray more = p.readAllStandardError();
+        if (!tableLine.isEmpty()) done += int(more.count(tableLine));
+        errors += more;
+        // Verbose lines are not the reason of a failure: only what stays short is kept.
+        if (errors.size() > (1 << 20)) errors = errors.right(1 << 16);
+    };
     while (!p.waitForFinished(100)) {
+        readErrors();
         if (p.state() == QProcess::NotRunning) break;
-        if (keepGoing && !keepGoing()) {
+        if (!job::report(progress, std::min(done, tables), tables)) {
             p.kill();
             p.waitForFinished();
             return {false, cancelledText(), {}};
         }
     }
+    readErrors();
     Run r;
     r.out = p.readAllStandardOutput();
     r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!r.ok) {
-        r.why = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        // The error lines, without the verbose ones.
+        QStringList lines;
+        for (const QByteArray &line : errors.split('\n'))
+            if (!line.contains(": processing ") && !line.contains(": dumping ") && !line.contains(": reading ")
+                && !line.contains(": creating ") && !line.contains(": dropping ") && !line.contains(": saving ")
+                && !line.contains(": executing ") && !line.contains(": last built-in ") && !line.contains(": identifying ")
+                && !line.contains(": finding ") && !line.contains(": flagging ") && !line.contains(": connecting ")
+                && !line.trimmed().isEmpty())
+                lines << QString::fromUtf8(line).trimmed();
+        r.why = lines.join(u'\n');
         if (r.why.isEmpty()) r.why = name + QStringLiteral(" 异常结束");
     }
     return r;
 }
+
+// The tables of a database of this program, as the dump and restore programs count them.
+int serverTables() { return int(schema::tables().size()) + 1; }
 
 // The marks of a server archive: the program's id and the schema version it was made at. An
 // archive that cannot be read, or holds no marks, is refused.
@@ -118,11 +150,11 @@ struct Marks {
     int version = 0;
 };
 
-Outcome readMarks(const QString &archive, const QString &conninfo, Marks *m, const KeepGoing &keepGoing)
+Outcome readMarks(const QString &archive, const QString &conninfo, Marks *m, job::Progress *progress)
 {
     const Run r = runServerProgram(QStringLiteral("pg_restore"),
                                    {QStringLiteral("--data-only"), QStringLiteral("--table=cs_meta"), QStringLiteral("--file=-"), archive},
-                                   conninfo, keepGoing);
+                                   conninfo, progress);
     if (!r.ok) return Outcome::failed(r.why == cancelledText() ? r.why : QStringLiteral("不是本软件的数据库备份文件"));
     for (const QByteArray &line : r.out.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
@@ -139,7 +171,7 @@ bool renameOver(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-Outcome serverBackup(Connection &c, const QString &dest, const KeepGoing &keepGoing)
+Outcome serverBackup(const QString &conninfo, const QString &dest, job::Progress *progress)
 {
     db::BackupTarget target;
     QString why;
@@ -149,10 +181,12 @@ Outcome serverBackup(Connection &c, const QString &dest, const KeepGoing &keepGo
     const QString part = target.path + QStringLiteral(".part");
     QFile::remove(part);
     if (!files::createFile(part, target.mode, &why)) return Outcome::failed(why);
+    job::setStage(progress, QStringLiteral("正在备份数据库……"));
     const Run r = runServerProgram(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part},
-                                   c.path(), keepGoing);
+                                   conninfo, progress, "dumping contents of table", serverTables());
     Marks m;
-    Outcome checked = r.ok ? readMarks(part, c.path(), &m, keepGoing) : Outcome::failed(r.why);
+    job::setStage(progress, QStringLiteral("正在检查备份文件……"));
+    Outcome checked = r.ok ? readMarks(part, conninfo, &m, progress) : Outcome::failed(r.why);
     if (checked.ok && !renameOver(part, target.path)) checked = Outcome::failed(QStringLiteral("无法写入备份文件"));
     if (!checked.ok) QFile::remove(part);
     return checked;
@@ -169,21 +203,36 @@ QString databaseOf(const QString &conninfo)
     return user.isEmpty() ? qEnvironmentVariable("PGDATABASE", qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"))) : user;
 }
 
+Run restoreArchive(const QString &conninfo, const QString &archive, job::Progress *progress)
+{
+    return runServerProgram(QStringLiteral("pg_restore"),
+                            {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                             QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                             QStringLiteral("--dbname=") + databaseOf(conninfo), archive},
+                            conninfo, progress, "processing data for table", serverTables());
+}
+
 // The restore drops and remakes every table: a till still connected would go on with the
 // tables it knew and fail on every key until restarted.
-Outcome refuseWhileOthersConnected(Connection &c)
+// Asked on a session of its own (this till's, so not counted), not through the window's connection.
+Outcome refuseWhileOthersConnected(const QString &conninfo)
 {
     QStringList tills;
+    Connection own;
+    QString why;
+    if (!own.open(conninfo, &why, false)) return Outcome::failed(why);
     try {
-        tills = otherTills(c);
+        tills = own.otherSessions();
     } catch (const DbError &e) {
         return Outcome::failed(e.text());
     }
     return tills.isEmpty() ? Outcome::done() : Outcome::failed(otherTillsText(tills));
 }
 
-Outcome serverRestore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy,
-                      const KeepGoing &keepGoing)
+// The archive's marks read, the current data dumped into the safety folder and the archive
+// restored over the same database in one transaction; the window's connection is not used.
+Outcome serverRestore(const QString &conninfo, const QString &source, const QString &safetyFolder, PreparedRestore *prepared,
+                      job::Progress *progress)
 {
     if (!QFileInfo(source).isFile()) return Outcome::failed(QStringLiteral("文件不存在"));
     switch (backupKind(source)) {
@@ -192,58 +241,54 @@ Outcome serverRestore(Connection &c, const QString &source, const QString &safet
     case BackupKind::Other: return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
     case BackupKind::Server: break;
     }
-    if (Outcome o = refuseWhileOthersConnected(c); !o.ok) return o;
+    if (Outcome o = refuseWhileOthersConnected(conninfo); !o.ok) return o;
     Marks m;
-    if (Outcome o = readMarks(source, c.path(), &m, keepGoing); !o.ok) return o;
+    job::setStage(progress, QStringLiteral("正在检查备份文件……"));
+    if (Outcome o = readMarks(source, conninfo, &m, progress); !o.ok) return o;
     if (m.applicationId != schema::ApplicationId) return Outcome::failed(QStringLiteral("不是本软件的数据库备份文件"));
     if (m.version > schema::Version) return Outcome::failed(Connection::newerVersionText());
     // An older archive is brought up to date when the database is opened again after the restore.
 
     // The data about to be replaced is kept first; without that copy nothing is replaced.
     const QString keep = safetyName(safetyFolder);
-    if (Outcome o = serverBackup(c, keep, keepGoing); !o.ok)
+    if (Outcome o = serverBackup(conninfo, keep, progress); !o.ok)
         return o.reason == cancelledText() ? o : Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + o.reason);
-    if (safetyCopy) *safetyCopy = keep;
+    prepared->kept = keep;
 
     // A till that connected while the current data was being kept is waited for no more than that.
-    if (Outcome o = refuseWhileOthersConnected(c); !o.ok) return o;
+    if (Outcome o = refuseWhileOthersConnected(conninfo); !o.ok) return o;
 
-    const QString conninfo = c.path();
-    c.close();
     // One transaction: every object of the database dropped and made again from the archive,
     // or, on an error or a cancel, nothing.
-    auto restoreFrom = [&](const QString &archive, const KeepGoing &ask) {
-        return runServerProgram(QStringLiteral("pg_restore"),
-                                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                 QStringLiteral("--dbname=") + databaseOf(conninfo), archive},
-                                conninfo, ask);
-    };
-    const Run r = restoreFrom(source, keepGoing);
-    QString why;
-    const bool reopened = c.open(conninfo, &why, false);
+    job::setStage(progress, QStringLiteral("正在恢复数据库……"));
+    const Run r = restoreArchive(conninfo, source, progress);
     if (!r.ok) return Outcome::failed(r.why);
-    if (reopened) return Outcome::done();
-    // Restored but not usable: the data kept is put back the same way.
-    const bool putBack = restoreFrom(keep, {}).ok && c.open(conninfo, nullptr, false);
-    return Outcome::failed(why + (putBack ? QStringLiteral("\n已放回恢复前的数据。") : QStringLiteral("\n恢复前的数据未能放回。")));
+    return Outcome::done();
 }
 } // namespace
 
-Outcome backup(Connection &c, const QString &dest, const KeepGoing &keepGoing)
+Outcome backup(Connection &c, const QString &dest, job::Progress *progress)
 {
-    if (c.isServer()) return serverBackup(c, dest, keepGoing);
+    if (c.isServer()) return serverBackup(c.path(), dest, progress);
     QString why;
-    if (!db::backupTo(c, dest, &why)) return Outcome::failed(why);
+    if (!db::backupTo(c, dest, &why, progress)) return Outcome::failed(why);
     return Outcome::done();
 }
 
 bool isDatabaseFile(const Connection &c, const QString &path) { return !c.isServer() && db::isDatabaseFile(c.path(), path); }
 
-Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy,
-                const KeepGoing &keepGoing)
+Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy, job::Progress *progress)
 {
-    if (c.isServer()) return serverRestore(c, source, safetyFolder, safetyCopy, keepGoing);
+    PreparedRestore prepared;
+    Outcome out = prepareRestore(c, source, safetyFolder, &prepared, progress);
+    if (safetyCopy) *safetyCopy = prepared.kept;
+    return out.ok ? finishRestore(c, prepared) : out;
+}
+
+Outcome prepareRestore(Connection &c, const QString &source, const QString &safetyFolder, PreparedRestore *prepared,
+                       job::Progress *progress)
+{
+    if (c.isServer()) return serverRestore(c.path(), source, safetyFolder, prepared, progress);
     const QString dbPath = c.path();
     if (!QFileInfo(source).isFile()) return Outcome::failed(QStringLiteral("文件不存在"));
     if (backupKind(source) == BackupKind::Server)
@@ -254,31 +299,45 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
     // anything changes.
     const QString incoming = dbPath + QStringLiteral(".restore");
     QString why;
-    if (!db::prepareReplacement(source, incoming, &why)) return Outcome::failed(why);
-    auto discard = [&] {
-        for (const char *s : {"", "-wal", "-shm", "-journal"}) QFile::remove(incoming + QLatin1String(s));
-    };
+    if (!db::prepareReplacement(source, incoming, &why, progress)) return Outcome::failed(why);
 
     // The data about to be replaced is kept first; without that copy nothing is replaced.
     const QString keep = safetyName(safetyFolder);
-    if (!db::backupTo(c, keep, &why)) {
-        discard();
-        return Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + why);
+    if (!db::backupTo(c, keep, &why, progress)) {
+        discardFile(incoming);
+        return why == cancelledText() ? Outcome::failed(why) : Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + why);
     }
-    if (safetyCopy) *safetyCopy = keep;
+    prepared->incoming = incoming;
+    prepared->kept = keep;
+    return Outcome::done();
+}
 
+Outcome finishRestore(Connection &c, const PreparedRestore &prepared)
+{
+    const QString path = c.path();
+    QString why;
+    if (c.isServer()) {
+        // The tables were made again: the connection starts afresh on them.
+        c.close();
+        if (c.open(path, &why, false)) return Outcome::done();
+        // Restored but not usable: the data kept is put back the same way.
+        const bool putBack = restoreArchive(path, prepared.kept, nullptr).ok && c.open(path, nullptr, false);
+        return Outcome::failed(why + (putBack ? QStringLiteral("\n已放回恢复前的数据。") : QStringLiteral("\n恢复前的数据未能放回。")));
+    }
     c.close();
-    if (!db::replaceDatabaseFile(dbPath, incoming, &why)) {
-        discard();
+    if (!db::replaceDatabaseFile(path, prepared.incoming, &why)) {
+        discardFile(prepared.incoming);
+        c.open(path, nullptr, false);
         return Outcome::failed(why);
     }
-    if (c.open(dbPath, &why, false)) return Outcome::done();
+    // Checked in full while it was prepared.
+    if (c.open(path, &why, false)) return Outcome::done();
     // The restored file cannot be used after all: the data kept is put back in its place.
-    const QString back = dbPath + QStringLiteral(".restore");
+    const QString back = path + QStringLiteral(".restore");
     QString again;
-    const bool putBack = db::prepareReplacement(keep, back, &again) && db::replaceDatabaseFile(dbPath, back, &again)
-                         && c.open(dbPath, &again, false);
-    if (!putBack) discard();
+    const bool putBack = db::prepareReplacement(prepared.kept, back, &again) && db::replaceDatabaseFile(path, back, &again)
+                         && c.open(path, &again, false);
+    if (!putBack) discardFile(back);
     return Outcome::failed(why + (putBack ? QStringLiteral("\n已放回恢复前的数据库。")
                                           : QStringLiteral("\n恢复前的数据库未能放回：") + again));
 }
@@ -322,40 +381,52 @@ Outcome restoreMissing(const QString &dbPath, const QString &source)
     QString why;
     if (!db::prepareReplacement(source, incoming, &why)) return Outcome::failed(why);
     if (!db::replaceDatabaseFile(dbPath, incoming, &why)) {
-        for (const char *s : {"", "-wal", "-shm", "-journal"}) QFile::remove(incoming + QLatin1String(s));
+        discardFile(incoming);
         return Outcome::failed(why);
     }
     return Outcome::done();
 }
 
-Outcome compact(Connection &c)
+Outcome compact(Connection &c, job::Progress *progress)
 {
-    if (c.isServer()) {
-        try {
-            c.exec(QStringLiteral("VACUUM ANALYZE"));
-        } catch (const DbError &e) {
-            return Outcome::failed(e.text());
-        }
-        return Outcome::done();
-    }
-    const QString dbPath = c.path();
-    const QString tmp = dbPath + QStringLiteral(".tmp");
-    auto discard = [&] {
-        for (const char *s : {"", "-wal", "-shm", "-journal"}) QFile::remove(tmp + QLatin1String(s));
-    };
-    discard();
-    if (QFileInfo::exists(tmp)) return Outcome::failed(QStringLiteral("无法删除临时文件"));
+    QString compacted;
+    const Outcome out = prepareCompaction(c, &compacted, progress);
+    return out.ok ? finishCompaction(c, compacted) : out;
+}
+
+Outcome prepareCompaction(Connection &c, QString *compacted, job::Progress *progress)
+{
     QString why;
-    if (!db::vacuumInto(c, tmp, &why) || !db::isSoundDatabase(tmp, &why)) {
-        discard();
+    if (c.isServer()) return db::vacuumServer(c.path(), &why, progress) ? Outcome::done() : Outcome::failed(why);
+    const QString tmp = c.path() + QStringLiteral(".tmp");
+    discardFile(tmp);
+    if (QFileInfo::exists(tmp)) return Outcome::failed(QStringLiteral("无法删除临时文件"));
+    // Written from what was committed: the connection stays open meanwhile, its writes held back.
+    if (!db::vacuumInto(c.path(), tmp, &why, progress)) {
+        discardFile(tmp);
         return Outcome::failed(why);
     }
+    job::setStage(progress, QStringLiteral("正在检查压缩后的数据库……"));
+    if (!db::isSoundDatabase(tmp, &why, progress)) {
+        discardFile(tmp);
+        return Outcome::failed(why);
+    }
+    *compacted = tmp;
+    return Outcome::done();
+}
+
+Outcome finishCompaction(Connection &c, const QString &compacted)
+{
+    if (c.isServer()) return Outcome::done();
+    const QString dbPath = c.path();
+    QString why;
     c.close();
-    if (!db::replaceDatabaseFile(dbPath, tmp, &why)) {
-        discard();
+    if (!db::replaceDatabaseFile(dbPath, compacted, &why)) {
+        discardFile(compacted);
+        c.open(dbPath, nullptr, false);
         return Outcome::failed(why);
     }
-    if (!c.open(dbPath, &why, false)) return Outcome::failed(why); // checked in full just above
+    if (!c.open(dbPath, &why, false)) return Outcome::failed(why); // checked in full before it was put in place
     return Outcome::done();
 }
 

@@ -7,6 +7,7 @@
 // /usr/lib/postgresql/<newest>/bin, else on PATH) with the connection's settings in their
 // environment; a backup there is the server's archive format under the same folder and names.
 #include "connection.h"
+#include "progress.h"
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -21,9 +22,12 @@ QString withBakExtension(const QString &name);
 // The backup folder beside the program: "数据备份库".
 QString backupFolder(const QString &programDir);
 
-// Asked now and then while long work runs (a window stays responsive through it); false cancels
-// the work, which then leaves everything as it was.
-using KeepGoing = std::function<bool()>;
+// Backup, restore and compaction take long on a shop's real data: each may run on a thread of
+// its own, reporting to `progress` (none: nobody is told) and stopping within a moment when it is
+// cancelled, leaving everything as it was (the reason then is cancelledText()). The
+// connection is only read from there (through its engine handle, which the engine serialises);
+// the steps that close and open it again (finishRestore, finishCompaction) belong to the thread
+// that owns it.
 
 // The reason of a cancelled piece of work.
 QString cancelledText();
@@ -41,7 +45,7 @@ struct Outcome {
 
 // A whole copy of the database, write-ahead log included, checked before it replaces `dest`.
 // The connection keeps working either way. The database file itself is refused as `dest`.
-Outcome backup(Connection &c, const QString &dest, const KeepGoing &keepGoing = {});
+Outcome backup(Connection &c, const QString &dest, job::Progress *progress = nullptr);
 // True when `path` is the connection's database file (through any path or link) or a file
 // belonging to it: no backup may be written there.
 bool isDatabaseFile(const Connection &c, const QString &path);
@@ -60,7 +64,18 @@ bool isDatabaseFile(const Connection &c, const QString &path);
 // database: cancelled or failed, nothing changes. A backup of the file is refused on a server
 // and a server's backup on the file.
 Outcome restore(Connection &c, const QString &source, const QString &safetyFolder, QString *safetyCopy = nullptr,
-                const KeepGoing &keepGoing = {});
+                job::Progress *progress = nullptr);
+// The same in two steps, for a window that keeps its connection open (its writes held back,
+// Connection::holdWrites) while the long part runs elsewhere: prepareRestore() examines the
+// backup and keeps the current data (on a server it also restores the archive, the long part
+// there); finishRestore() puts the examined copy in place and opens the connection again.
+struct PreparedRestore {
+    QString incoming; // the examined copy beside the database file (the file only)
+    QString kept;     // the copy of the data it replaces
+};
+Outcome prepareRestore(Connection &c, const QString &source, const QString &safetyFolder, PreparedRestore *prepared,
+                       job::Progress *progress = nullptr);
+Outcome finishRestore(Connection &c, const PreparedRestore &prepared);
 
 // The other tills connected to the connection's server database now, by the name each gave
 // when connecting (Connection::otherSessions()); empty on the file.
@@ -92,7 +107,12 @@ Outcome restoreMissing(const QString &dbPath, const QString &source);
 // Rewrites the database compactly into the database file + ".tmp", checks it, and renames it
 // over the database in one step. Killed at any point, the database file is either the old one or
 // the compacted one, both whole. On a server: VACUUM ANALYZE (space given back, statistics renewed).
-Outcome compact(Connection &c);
+Outcome compact(Connection &c, job::Progress *progress = nullptr);
+// The same in two steps: prepareCompaction() writes and checks the compacted copy (into
+// *compacted; on a server it does the whole work), finishCompaction() puts it in place and opens
+// the connection again (nothing on a server).
+Outcome prepareCompaction(Connection &c, QString *compacted, job::Progress *progress = nullptr);
+Outcome finishCompaction(Connection &c, const QString &compacted);
 
 // The clearing groups in the order they run.
 enum class Group { Basic, Members, Purchases, Sales, Stock, Finance }; // CB1, CB0, CB2, CB3, CB4, CB5

@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QThread>
+#include <thread>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -593,13 +596,22 @@ void TestMaintenance::restoreCancelledChangesNothing()
     QVERIFY(maintenance::backup(c, backup).ok);
     c.exec(QStringLiteral("DELETE FROM sp WHERE id % 2 = 0"));
     const QMap<QString, int> before = rowCounts(c);
-    // Cancelled while the restore program runs (the connection is closed only then).
+    // Cancelled while the restore program runs: the archive restored in one transaction is taken back.
+    job::Progress progress;
     bool askedDuringRestore = false;
-    const auto out = maintenance::restore(c, backup, db.dir() + QStringLiteral("/数据备份库"), nullptr, [&] {
-        if (c.isOpen()) return true;
-        askedDuringRestore = true;
-        return false;
-    });
+    maintenance::Outcome out;
+    std::thread work([&] { out = maintenance::restore(c, backup, db.dir() + QStringLiteral("/数据备份库"), nullptr, &progress); });
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 60000;) {
+        if (!t.isValid()) t.start();
+        if (progress.seen().stage == u"正在恢复数据库……") {
+            QThread::msleep(100);
+            askedDuringRestore = true;
+            progress.cancel();
+            break;
+        }
+        QThread::msleep(5);
+    }
+    work.join();
     QVERIFY(askedDuringRestore);
     QVERIFY(!out.ok);
     QCOMPARE(out.reason, maintenance::cancelledText());
