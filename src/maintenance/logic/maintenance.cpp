@@ -417,9 +417,9 @@ Outcome prepareCompaction(Connection &c, QString *compacted, job::Progress *prog
 
 Outcome finishCompaction(Connection &c, const QString &compacted)
 {
-    if (c.isServer()) return Outcome::done();
     const QString dbPath = c.path();
     QString why;
+    if (c.isServer()) return c.isOpen() || c.open(dbPath, &why, false) ? Outcome::done() : Outcome::failed(why);
     c.close();
     if (!db::replaceDatabaseFile(dbPath, compacted, &why)) {
         discardFile(compacted);
