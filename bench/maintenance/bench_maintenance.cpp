@@ -1,9 +1,18 @@
-// The database file as a whole on a shop of 1,000,000 sales details (about 200 MB): the checked
-// backup beside the engine's own shell ".backup", the checked compaction beside the shell's
-// "VACUUM INTO"; and the import of 100,000 goods rows from an .xlsx file beside reading the same
-// file with the reader alone and inserting its rows through the engine's interface in one
-// transaction. All in one run on the same files; wall-clock time.
+// The database as a whole on a shop of 1,000,000 sales details (about 200 MB; CS_BENCH_DETAILS
+// sets another number, 2,000,000 for a shop after five years): the checked backup beside the
+// engine's own shell ".backup", the checked compaction beside the shell's "VACUUM INTO", the
+// checked restore (which also keeps a copy of the data it replaces) beside the shell's
+// ".restore"; the same shop moved onto a database server (CS_BENCH_DATABASE, or a throw-away
+// server started here), its backup, restore and compaction beside the server's own pg_dump,
+// pg_restore and VACUUM ANALYZE; and the import of 100,000 goods rows from an .xlsx file beside
+// reading the same file with the reader alone and inserting its rows through the engine's
+// interface in one transaction. All in one run on the same files; wall-clock time. The program's
+// jobs run as the window runs them: on a thread of their own, reporting their progress.
 #include "benchdata.h"
+#include "benchserver.h"
+#include "maintenance_db.h"
+#include "migrate.h"
+#include "progress.h"
 #include "dataimport.h"
 #include "maintenance.h"
 #include "sheet.h"
@@ -14,10 +23,23 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <memory>
+#include <thread>
 #include <xlsxwriter.h>
 
 namespace {
-constexpr int kDetails = 1000000, kImportRows = 100000;
+constexpr int kImportRows = 100000;
+const int kDetails = qEnvironmentVariableIsSet("CS_BENCH_DETAILS") ? qEnvironmentVariableIntValue("CS_BENCH_DETAILS") : 1000000;
+
+// A program's job run as the window runs it: on a thread of its own, reporting to a progress.
+template <class F> void onItsOwnThread(F &&work)
+{
+    job::Progress progress;
+    std::thread t([&] {
+        if (!work(progress)) std::abort();
+    });
+    t.join();
+}
 
 void run(sqlite3 *db, const char *sql)
 {
@@ -84,10 +106,8 @@ void BM_Backup_Program(benchmark::State &state)
 {
     Shop &s = shop();
     const QString dest = s.dir.filePath(QStringLiteral("QTX20100711.bak"));
-    for (auto _ : state) {
-        s.c.close();
-        if (!maintenance::backup(s.c, dest).ok) std::abort();
-    }
+    for (auto _ : state)
+        onItsOwnThread([&](job::Progress &p) { return maintenance::backup(s.c, dest, &p).ok; });
     state.counters["MB"] = double(QFileInfo(dest).size()) / 1e6;
 }
 
@@ -103,8 +123,9 @@ void BM_Compact_Program(benchmark::State &state)
 {
     Shop &s = shop();
     for (auto _ : state) {
-        s.c.close();
-        if (!maintenance::compact(s.c).ok) std::abort();
+        QString compacted;
+        onItsOwnThread([&](job::Progress &p) { return maintenance::prepareCompaction(s.c, &compacted, &p).ok; });
+        if (!maintenance::finishCompaction(s.c, compacted).ok) std::abort();
     }
 }
 
@@ -119,6 +140,149 @@ void BM_Compact_EngineShell(benchmark::State &state)
         state.ResumeTiming();
         shell(s.path, QStringLiteral("VACUUM INTO ") + quoted(dest));
     }
+}
+
+// A backup of the shop to restore from, made by the engine.
+QString shopBackup()
+{
+    static const QString path = [] {
+        Shop &s = shop();
+        const QString dest = s.dir.filePath(QStringLiteral("restore-from.bak"));
+        s.c.close();
+        shell(s.path, QStringLiteral(".backup ") + quoted(dest));
+        return dest;
+    }();
+    return path;
+}
+
+void BM_Restore_Program(benchmark::State &state)
+{
+    Shop &s = shop();
+    const QString source = shopBackup();
+    const QString kept = s.dir.filePath(QStringLiteral("kept"));
+    for (auto _ : state) {
+        maintenance::PreparedRestore prepared;
+        onItsOwnThread([&](job::Progress &p) { return maintenance::prepareRestore(s.c, source, kept, &prepared, &p).ok; });
+        if (!maintenance::finishRestore(s.c, prepared).ok) std::abort();
+        state.PauseTiming();
+        QDir(kept).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Restore_EngineShell(benchmark::State &state)
+{
+    Shop &s = shop();
+    const QString source = shopBackup();
+    s.c.close();
+    for (auto _ : state) shell(s.path, QStringLiteral(".restore ") + quoted(source));
+}
+
+// ---- the same shop on a database server ----
+
+struct ServerShop {
+    benchdata::Server pg;
+    Connection c;
+    QStringList env;
+    QTemporaryDir dir;
+    ServerShop()
+    {
+        if (!pg.start()) std::abort();
+        shop().c.close();
+        const auto moved = maintenance::migrateFileToServer(shop().path, pg.database());
+        if (!moved.ok) {
+            std::fprintf(stderr, "cannot move the shop onto the server: %s\n", qPrintable(moved.reason));
+            std::abort();
+        }
+        QString why;
+        if (!c.open(pg.database(), &why, false)) std::abort();
+        env = db::serverToolEnvironment(pg.database());
+    }
+    ~ServerShop()
+    {
+        c.close();
+        pg.stop();
+    }
+    // One of the server's own programs, run as an administrator runs it by hand.
+    void tool(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString &kv : env) e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        p.setProcessEnvironment(e);
+        p.start(program, args);
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(program), p.readAllStandardError().constData());
+            std::abort();
+        }
+    }
+    QString database() const
+    {
+        for (const QString &kv : env)
+            if (kv.startsWith(QLatin1String("PGDATABASE="))) return kv.mid(11);
+        return {};
+    }
+};
+
+std::unique_ptr<ServerShop> g_serverShop;
+ServerShop &serverShop()
+{
+    if (!g_serverShop) g_serverShop = std::make_unique<ServerShop>();
+    return *g_serverShop;
+}
+
+void BM_ServerBackup_Program(benchmark::State &state)
+{
+    ServerShop &s = serverShop();
+    const QString dest = s.dir.filePath(QStringLiteral("server.bak"));
+    for (auto _ : state)
+        onItsOwnThread([&](job::Progress &p) { return maintenance::backup(s.c, dest, &p).ok; });
+    state.counters["MB"] = double(QFileInfo(dest).size()) / 1e6;
+}
+
+void BM_ServerBackup_Engine(benchmark::State &state)
+{
+    ServerShop &s = serverShop();
+    const QString dest = s.dir.filePath(QStringLiteral("pg_dump.bak"));
+    for (auto _ : state) s.tool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + dest});
+}
+
+void BM_ServerRestore_Program(benchmark::State &state)
+{
+    ServerShop &s = serverShop();
+    const QString source = s.dir.filePath(QStringLiteral("pg_dump.bak"));
+    const QString kept = s.dir.filePath(QStringLiteral("kept"));
+    for (auto _ : state) {
+        maintenance::PreparedRestore prepared;
+        onItsOwnThread([&](job::Progress &p) { return maintenance::prepareRestore(s.c, source, kept, &prepared, &p).ok; });
+        if (!maintenance::finishRestore(s.c, prepared).ok) std::abort();
+    }
+}
+
+void BM_ServerRestore_Engine(benchmark::State &state)
+{
+    ServerShop &s = serverShop();
+    const QString source = s.dir.filePath(QStringLiteral("pg_dump.bak"));
+    s.c.close();
+    for (auto _ : state)
+        s.tool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                                              QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                              QStringLiteral("--dbname=") + s.database(), source});
+}
+
+void BM_ServerCompact_Program(benchmark::State &state)
+{
+    ServerShop &s = serverShop();
+    for (auto _ : state) {
+        QString compacted;
+        onItsOwnThread([&](job::Progress &p) { return maintenance::prepareCompaction(s.c, &compacted, &p).ok; });
+    }
+}
+
+void BM_ServerCompact_Engine(benchmark::State &state)
+{
+    ServerShop &s = serverShop();
+    for (auto _ : state) s.tool(QStringLiteral("psql"), {QStringLiteral("-qc"), QStringLiteral("VACUUM ANALYZE")});
 }
 
 // 100,000 goods rows as a shop owner's workbook: texts in the shared string table, numbers as numbers.
@@ -219,6 +383,14 @@ BENCHMARK(BM_Backup_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_Backup_EngineShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Compact_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Compact_EngineShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Restore_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Restore_EngineShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerBackup_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerBackup_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerRestore_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ServerRestore_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ServerCompact_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerCompact_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportXlsx_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ImportXlsx_ReaderAndEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -228,5 +400,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_serverShop.reset(); // the server stopped while the program can still run the script
     return 0;
 }

@@ -7,6 +7,7 @@
 // The server is the one CS_BENCH_DATABASE names (a connection string; a database of its own is
 // made there and dropped afterwards), or else a throw-away server this program starts and stops.
 #include "benchdata.h"
+#include "benchserver.h"
 #include "counterslip.h"
 #include "salespostings.h"
 #include <QCoreApplication>
@@ -59,37 +60,6 @@ void fill(const QString &database)
     t.commit();
     c.exec(QStringLiteral("ANALYZE"));
 }
-
-// The throw-away server (when none was named) and the bench database on it.
-struct Server {
-    QString cluster; // the folder of a server started here
-    QString admin;   // connection string to the server
-    QString name = QStringLiteral("cs_bench_%1").arg(QCoreApplication::applicationPid());
-
-    bool start()
-    {
-        admin = qEnvironmentVariable("CS_BENCH_DATABASE");
-        if (admin.isEmpty()) {
-            QProcess p;
-            p.start(QStringLiteral(CS_PGCLUSTER), {QStringLiteral("start")});
-            if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
-            admin = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-            cluster = admin.section(u' ', 0, 0).section(u'=', 1);
-        }
-        QString why;
-        if (!runOnServer(admin, QStringLiteral("CREATE DATABASE ") + name, &why)) {
-            std::fprintf(stderr, "cannot make the bench database: %s\n", qPrintable(why));
-            return false;
-        }
-        return true;
-    }
-    QString database() const { return admin + QStringLiteral(" dbname=") + name; }
-    void stop()
-    {
-        runOnServer(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        if (!cluster.isEmpty()) QProcess::execute(QStringLiteral(CS_PGCLUSTER), {QStringLiteral("stop"), cluster});
-    }
-};
 
 std::unique_ptr<Connection> openTill(const Shop &shop)
 {
@@ -254,7 +224,7 @@ int main(int argc, char **argv)
     file.database = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
     if (!createDatabase(file.database)) return 2;
     fill(file.database);
-    Server pg;
+    benchdata::Server pg;
     const bool onServer = pg.start();
     if (onServer) {
         server.database = pg.database();
