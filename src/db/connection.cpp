@@ -483,6 +483,13 @@ bool Connection::open(const QString &path, QString *error, bool verify)
         if (verify) {
             const QVariant check = scalar(QStringLiteral("PRAGMA quick_check"));
             if (check.toString() != QStringLiteral("ok")) return fail(OpenFault::Damaged, check.toString());
+        } else {
+            // A page or so per table: what the whole check would find first, in no time.
+            for (const QString &name : std::as_const(present)) {
+                QString quoted = name;
+                Statement st = prepare(QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(quoted.replace(u'"', QStringLiteral("\"\""))));
+                st.step();
+            }
         }
         if (sqlite3_db_readonly(m_db, "main") == 1) return fail(OpenFault::ReadOnly, readOnlyText());
         // Accepted. A database of an older version is brought up to date, all of it or nothing.

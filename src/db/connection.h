@@ -140,8 +140,10 @@ public:
     static OpenFault checkFile(const QString &path, QString *error = nullptr);
 
     // Opens the file; refuses a missing file and one that is not a database of this program.
-    // verify also reads every page once, refusing a damaged file (done at start-up, not on
-    // the silent reopen after a close). Returns false with the reason in *error, and the kind
+    // Every table's first page is read, so that a file whose tables no longer make sense is
+    // refused as damaged; verify also reads every page once (after the program ended without
+    // closing the file, not on a normal start nor the silent reopen after a close: it takes
+    // seconds on years of data). Returns false with the reason in *error, and the kind
     // of refusal in openFault(). Nothing is written to a file before it is accepted; then a
     // database of an older version is brought up to date in one transaction.
     bool open(const QString &path, QString *error = nullptr, bool verify = true);

@@ -132,6 +132,7 @@ bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
 {
     ADOC1.close();
     m_fault = Connection::OpenFault::None;
+    bool verify = !exclusive;
     // A server database is shared by every till: no lock file, the server keeps them apart.
     if (exclusive && !Connection::isConnectionString(path)) {
         // Missing and read-only files are told as such before a lock is made beside them.
@@ -140,6 +141,8 @@ bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
         const QString lock = lockPath(path);
         if (!m_lock || m_lock->fileName() != lock) {
             m_lock.reset();
+            // A lock left by a program that is gone: it ended without closing the file.
+            const bool leftBehind = QFileInfo::exists(lock);
             auto claim = std::make_unique<QLockFile>(lock);
             // Held as long as the program lives: never taken for stale by its age, only when
             // the program that made it is gone.
@@ -151,9 +154,11 @@ bool TDM1::openDatabase(const QString &path, QString *why, bool exclusive)
             }
             files::setMode(lock, files::PrivateFile);
             m_lock = std::move(claim);
+            verify = leftBehind;
         }
     }
-    if (!ADOC1.open(path, why)) {
+    m_checkedInFull = verify && !Connection::isConnectionString(path);
+    if (!ADOC1.open(path, why, verify)) {
         m_fault = ADOC1.openFault();
         m_lock.reset();
         return false;

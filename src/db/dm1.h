@@ -30,9 +30,14 @@ public:
     // The reason, when asked for, is the connection's ("数据库文件只读，不能写入", ...), its kind
     // openFault(). exclusive (the program's start) first claims the file for this running
     // program: a lock beside it, held until the data module is gone or the program ends or
-    // dies; a file another running copy holds is refused (InUse) and left untouched.
+    // dies; a file another running copy holds is refused (InUse) and left untouched. Every page
+    // of the file is read only when there is reason to: the lock of a program that ended without
+    // closing the file (killed, a power cut) was still there, or the open is not the program's
+    // start (a tool, a test); a normal start opens in the time of an empty database.
     bool openDatabase(const QString &path = databasePath(), QString *why = nullptr, bool exclusive = false);
     Connection::OpenFault openFault() const { return m_fault; }
+    // Whether the last openDatabase() read every page of the file.
+    bool checkedInFull() const { return m_checkedInFull; }
     // The lock file of a database file: beside the file itself, links resolved, so that every
     // path to one file finds the same lock.
     static QString lockPath(const QString &databasePath);
@@ -56,6 +61,7 @@ private:
     QList<Dataset *> m_all;
     std::unique_ptr<QLockFile> m_lock;
     Connection::OpenFault m_fault = Connection::OpenFault::None;
+    bool m_checkedInFull = false;
 };
 
 // The one data module of the program (created at start-up, before the main window).

@@ -306,6 +306,49 @@ private Q_SLOTS:
         QVERIFY2(a.opened, qPrintable(a.message));
     }
 
+    // The whole file is read at start only after the program ended without closing it (its lock
+    // was left behind): a file damaged deep inside one table opens after a clean end (the tables'
+    // first pages are sound, nothing more is read) and is refused after an unclean one.
+    void wholeFileCheckedAfterAnUncleanEnd_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("after a clean end") << false;
+        QTest::newRow("after the program was killed") << true;
+    }
+    void wholeFileCheckedAfterAnUncleanEnd()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
+        makeDatabase(path);
+        execOn(path, {QStringLiteral("INSERT INTO xsfx (rq, txm, ppgg, bz, dh) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                     "SELECT i + 1 FROM n WHERE i < 4000) SELECT '2026-01-01', i, i, hex(randomblob(300)), 'XS' FROM n")});
+        {
+            // The last pages (sales details far from the table's first page) overwritten.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 200 * 4096);
+            f.seek(f.size() - 20 * 4096);
+            f.write(QByteArray(20 * 4096, '\xA5'));
+        }
+        if (killed) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                QLockFile lock(TDM1::lockPath(path));
+                lock.setStaleLockTime(0);
+                if (!lock.tryLock(0)) _exit(1);
+                raise(SIGKILL);
+                _exit(2);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            QVERIFY(WIFSIGNALED(status));
+        }
+        const Attempt a = startOn(path);
+        QCOMPARE(a.opened, !killed);
+        if (killed) QVERIFY2(a.message.contains(QStringLiteral("数据库文件已损坏")), qPrintable(a.message));
+    }
+
     // Any path to the same file meets the same lock: a second copy started on a symbolic link
     // to the file, on a linked folder or through ".." is refused (and so never takes up the
     // first copy's unfinished sale); one lock file, beside the file itself.
