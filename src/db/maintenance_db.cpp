@@ -123,7 +123,7 @@ bool renameOver(const QString &from, const QString &to, QString *error)
 
 } // namespace
 
-bool isSoundDatabase(const QString &path, QString *error, job::Progress *progress)
+bool isSoundDatabase(const QString &path, QString *error, job::Progress *progress, Check check)
 {
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile()) return fail(error, QStringLiteral("文件不存在"));
@@ -136,7 +136,7 @@ bool isSoundDatabase(const QString &path, QString *error, job::Progress *progres
     if (v.toInt() != schema::ApplicationId) return fail(error, QStringLiteral("不是本软件的数据库文件"));
     if (!h.firstText("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='danwei'", &v, error)) return engineFail(error);
     if (v.toInt() != 1) return fail(error, QStringLiteral("不是本软件的数据库文件"));
-    if (!h.firstText("PRAGMA integrity_check", &v, error)) return cancelled();
+    if (!h.firstText(check == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &v, error)) return cancelled();
     if (v != QStringLiteral("ok")) return fail(error, QStringLiteral("数据库文件已损坏。\n") + DbError::detailMarker() + v);
     return true;
 }
@@ -235,7 +235,7 @@ bool backupTo(Connection &c, const QString &dest, QString *error, job::Progress 
         return discard(e.text());
     }
     job::setStage(progress, QStringLiteral("正在检查备份文件……"));
-    if (!isSoundDatabase(part, error, progress) || !syncFile(part) || !renameOver(part, target.path, error)) {
+    if (!isSoundDatabase(part, error, progress, Check::Pages) || !syncFile(part) || !renameOver(part, target.path, error)) {
         removeWithCompanions(part);
         return false;
     }
@@ -368,7 +368,7 @@ bool prepareReplacement(const QString &source, const QString &candidate, QString
             return fail(error, why);
         }
     }
-    if (!isSoundDatabase(candidate, error, progress)) {
+    if (!isSoundDatabase(candidate, error, progress, Check::Pages)) {
         removeWithCompanions(candidate);
         return false;
     }

@@ -14,8 +14,13 @@ namespace job { class Progress; }
 namespace db {
 
 // True when the file is a database of this program (its id and the shop information table) and
-// passes the engine's full integrity check.
-bool isSoundDatabase(const QString &path, QString *error = nullptr, job::Progress *progress = nullptr);
+// passes the engine's check: Full, the whole integrity check (indexes against their tables
+// too: half a minute on years of data); Pages, every page read and every tree's structure
+// checked (the quick check, a second per gigabyte), enough for a copy the engine just wrote page
+// by page from a database in use.
+enum class Check { Pages, Full };
+bool isSoundDatabase(const QString &path, QString *error = nullptr, job::Progress *progress = nullptr,
+                     Check check = Check::Full);
 
 // True when `path` is the database file at `dbPath`, or one of the files that belong to it (its
 // write-ahead log, shared memory, journal, lock), reached through any path or link: the same

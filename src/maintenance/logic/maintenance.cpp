@@ -407,7 +407,7 @@ Outcome prepareCompaction(Connection &c, QString *compacted, job::Progress *prog
         return Outcome::failed(why);
     }
     job::setStage(progress, QStringLiteral("正在检查压缩后的数据库……"));
-    if (!db::isSoundDatabase(tmp, &why, progress)) {
+    if (!db::isSoundDatabase(tmp, &why, progress, db::Check::Pages)) {
         discardFile(tmp);
         return Outcome::failed(why);
     }
