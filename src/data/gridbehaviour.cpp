@@ -1,4 +1,5 @@
 #include "gridbehaviour.h"
+#include "busycursor.h"
 #include "gridmodel.h"
 #include "guard.h"
 #include <QEvent>
@@ -60,7 +61,10 @@ void sortByTitle(GridModel *model, int column)
     const QString field = model->columns().at(column).field;
     if (!ds->hasField(field)) return;
     const QString asc = field + QStringLiteral(" ASC");
-    guarded([&] { ds->setSort(ds->sort() == asc ? field + QStringLiteral(" DESC") : asc); });
+    guarded([&] {
+        BusyCursor busy;
+        ds->setSort(ds->sort() == asc ? field + QStringLiteral(" DESC") : asc);
+    });
     model->setBoldColumn(column);
 }
 

@@ -1,4 +1,5 @@
 #include "listwindow.h"
+#include "freedmemory.h"
 #include "dm1.h"
 #include "auditmark.h"
 #include "connection.h"
@@ -483,6 +484,7 @@ void ListWindow::closeEvent(QCloseEvent *e)
     // The shared dataset closes with its window; the variable that held the window is a
     // guarded pointer and clears itself when the window is freed.
     m_cfg.dataset->close();
+    giveBackFreedMemory();
     keepPlacement(true);
     QWidget::closeEvent(e);
 }

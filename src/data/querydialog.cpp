@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include "busycursor.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 void requery(Dataset &ds, const QString &select, const Filter &filter, const QString &orderBy)
 {
+    BusyCursor busy;
     ds.suspend();
     try {
         ds.clearSql();

@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "testsupport.h"
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QFile>
 #include <QTableView>
 #include <QTest>
@@ -84,6 +85,38 @@ private Q_SLOTS:
         ds->open(); // re-query drops the sort
         QCOMPARE(ds->sort(), QString());
         QCOMPARE(column("txm"), QStringLiteral("003,001,002"));
+    }
+
+    // A text column sorts as the locale's collation orders it, whether its values are plain
+    // (dates, numbers kept as text, barcodes: compared as they are) or not.
+    void textSortFollowsCollation_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("dates") << QStringList{"2026-12-01", "2025-01-31", "2026-02-28", "2026-12-01", "2026-1-5"};
+        QTest::newRow("numbers and barcodes")
+            << QStringList{"10", "9", "1.5", "1-2", "1/2", "12", "1 2", "6901234567890", "690123456789", "0012", ""};
+        QTest::newRow("letters and names") << QStringList{"b12", "B12", "a-1", "可乐", "雪碧", "12", "A1"};
+    }
+    void textSortFollowsCollation()
+    {
+        QFETCH(QStringList, values);
+        TempDb db;
+        for (int i = 0; i < values.size(); ++i)
+            addGoods(db.conn(), values[i], QStringLiteral("商品%1").arg(i), "1");
+        Dataset *ds = db.dm()->AQsp1;
+        ds->setSql(QStringLiteral("SELECT * FROM sp ORDER BY id"));
+        ds->open();
+        QCollator coll(QLocale(QLocale::Chinese, QLocale::China));
+        QStringList expected = values;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return coll.compare(a, b) < 0; });
+        for (const char *direction : {"ASC", "DESC"}) {
+            ds->setSort(QStringLiteral("txm ") + QLatin1String(direction));
+            QStringList got;
+            for (int r = 0; r < ds->recordCount(); ++r) got << ds->textAt(r, ds->fieldIndex(QStringLiteral("txm")));
+            if (qstrcmp(direction, "DESC") == 0) std::reverse(got.begin(), got.end());
+            // Equal values may keep their own order: compare the texts.
+            QCOMPARE(got, expected);
+        }
     }
 
     void positionedEditDeleteAndQuotes()
