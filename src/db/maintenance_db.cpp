@@ -368,9 +368,14 @@ bool prepareReplacement(const QString &source, const QString &candidate, QString
             return fail(error, why);
         }
     }
+    // On the disk now, while the window waits for nothing: the rename into place is then quick.
     if (!isSoundDatabase(candidate, error, progress, Check::Pages)) {
         removeWithCompanions(candidate);
         return false;
+    }
+    if (!syncFile(candidate)) {
+        removeWithCompanions(candidate);
+        return fail(error, QStringLiteral("无法写入磁盘"));
     }
     return true;
 }
