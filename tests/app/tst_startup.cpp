@@ -75,6 +75,22 @@ struct Attempt {
 };
 
 // The start-up path on this file, its message recorded.
+// A program that claimed the file and was killed: its lock stays beside the file.
+bool lockLeftByAKilledProgram(const QString &path)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        QLockFile lock(TDM1::lockPath(path));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0)) _exit(1);
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
+}
+
 Attempt startOn(const QString &path)
 {
     MessageRecorder rec;
@@ -290,17 +306,7 @@ private Q_SLOTS:
         }
         QVERIFY(startOn(path).opened);
 
-        const pid_t pid = fork();
-        if (pid == 0) {
-            QLockFile lock(TDM1::lockPath(path));
-            lock.setStaleLockTime(0);
-            if (!lock.tryLock(0)) _exit(1);
-            raise(SIGKILL);
-            _exit(2);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(lockLeftByAKilledProgram(path));
         QVERIFY(QFile::exists(TDM1::lockPath(path)));
         const Attempt a = startOn(path);
         QVERIFY2(a.opened, qPrintable(a.message));
@@ -332,17 +338,7 @@ private Q_SLOTS:
             f.write(QByteArray(20 * 4096, '\xA5'));
         }
         if (killed) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                QLockFile lock(TDM1::lockPath(path));
-                lock.setStaleLockTime(0);
-                if (!lock.tryLock(0)) _exit(1);
-                raise(SIGKILL);
-                _exit(2);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            QVERIFY(WIFSIGNALED(status));
+            QVERIFY(lockLeftByAKilledProgram(path));
         }
         const Attempt a = startOn(path);
         QCOMPARE(a.opened, !killed);
