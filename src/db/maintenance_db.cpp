@@ -235,7 +235,13 @@ bool backupTo(Connection &c, const QString &dest, QString *error, job::Progress 
         return discard(e.text());
     }
     job::setStage(progress, QStringLiteral("正在检查备份文件……"));
-    if (!isSoundDatabase(part, error, progress, Check::Pages) || !syncFile(part) || !renameOver(part, target.path, error)) {
+    if (!isSoundDatabase(part, error, progress, Check::Pages) || !syncFile(part)) {
+        removeWithCompanions(part);
+        return false;
+    }
+    // A cancel heard up to the last moment leaves no file under the name.
+    if (!job::keepGoing(progress)) return discard(job::Progress::cancelledText());
+    if (!renameOver(part, target.path, error)) {
         removeWithCompanions(part);
         return false;
     }
@@ -376,6 +382,10 @@ bool prepareReplacement(const QString &source, const QString &candidate, QString
     if (!syncFile(candidate)) {
         removeWithCompanions(candidate);
         return fail(error, QStringLiteral("无法写入磁盘"));
+    }
+    if (!job::keepGoing(progress)) {
+        removeWithCompanions(candidate);
+        return fail(error, job::Progress::cancelledText());
     }
     return true;
 }

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QString posted, shown;
         {
             GapMeter gaps;
-            std::unique_ptr<Canceller> canceller(cancel ? new Canceller(300) : nullptr);
+            std::unique_ptr<Canceller> canceller(cancel ? new Canceller(50) : nullptr);
             std::unique_ptr<Poster> poster(job != u"backup" ? new Poster(c) : nullptr);
             if (job == u"backup") {
                 TFbeifen1 d;

@@ -307,6 +307,12 @@ Outcome prepareRestore(Connection &c, const QString &source, const QString &safe
         discardFile(incoming);
         return why == cancelledText() ? Outcome::failed(why) : Outcome::failed(QStringLiteral("无法保留当前数据库的副本：") + why);
     }
+    if (!job::keepGoing(progress)) {
+        // Cancelled up to the last moment: nothing replaced, so no copy of it either.
+        discardFile(incoming);
+        QFile::remove(keep);
+        return Outcome::failed(cancelledText());
+    }
     prepared->incoming = incoming;
     prepared->kept = keep;
     return Outcome::done();
@@ -407,9 +413,9 @@ Outcome prepareCompaction(Connection &c, QString *compacted, job::Progress *prog
         return Outcome::failed(why);
     }
     job::setStage(progress, QStringLiteral("正在检查压缩后的数据库……"));
-    if (!db::isSoundDatabase(tmp, &why, progress, db::Check::Pages)) {
+    if (!db::isSoundDatabase(tmp, &why, progress, db::Check::Pages) || !job::keepGoing(progress)) {
         discardFile(tmp);
-        return Outcome::failed(why);
+        return Outcome::failed(job::keepGoing(progress) ? why : cancelledText());
     }
     *compacted = tmp;
     return Outcome::done();
