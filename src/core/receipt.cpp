@@ -79,6 +79,7 @@ QStringList lines(const Data &d, int columns)
     out << QStringLiteral("件数:") + Decimal::fromInt(d.items.size()).toFixed(1) + QStringLiteral("         应付:")
             + d.due.toFixed(1);
     out << QStringLiteral("付款:￥") + d.paid.toFixed(1);
+    for (const Tender &t : d.tenders) out << QStringLiteral("  ") + printable(t.name) + QStringLiteral(":￥") + t.amount.toFixed(2);
     out << QStringLiteral("找零:￥") + d.change.toFixed(1);
     out << QStringLiteral("会员卡号:") + printable(d.memberCard) + u' ' + printable(d.memberName);
     if (d.withPoints) {

@@ -18,12 +18,20 @@ struct Item {
     Decimal quantity, price, amount; // printed as stored, without trailing zeros
 };
 
+// A way the customer paid and how much (cash, WeChat, a card...).
+struct Tender {
+    QString name;
+    Decimal amount;
+};
+
 struct Data {
     QString header;        // the shop's print header, centred
     QString number;        // slip number
     QDateTime time;        // printed "yy-mm-dd  hh:mm:ss"
     QList<Item> items;
     Decimal due, paid, change;
+    // How it was paid, a line each under the payment; none for a sale paid in cash alone.
+    QList<Tender> tenders;
     QString memberCard, memberName;
     bool withPoints = true; // false for a customer without a card
     Decimal slipPoints, totalPoints;
