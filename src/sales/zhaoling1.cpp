@@ -139,6 +139,7 @@ TFzhaoling1::TFzhaoling1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counte
     m_remove->setObjectName(QStringLiteral("BitBtn5"));
     m_remove->setAccessibleName(QStringLiteral("删除支付"));
     m_remove->setAutoDefault(false);
+    m_remove->setFocusPolicy(Qt::NoFocus); // by its key or the mouse; Tab stays with the payment
     m_remove->installEventFilter(this);
     connect(m_remove, &QPushButton::clicked, this, [this] { removeTender(); });
     lineRow->addWidget(m_remove, 0, Qt::AlignTop);
