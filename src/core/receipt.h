@@ -53,6 +53,16 @@ QStringList lines(const Data &d, int columns = Columns);
 // The lines encoded in GB18030, each ended by CR LF. Empty when the encoder is not available.
 QByteArray bytes(const Data &d, int columns = Columns);
 
+// A report on receipt paper (the cashier's shift report): the shop's header and the title
+// centred, then its rows, a caption on the left and its value on the right; a row without a
+// caption and value is a rule, one with a caption alone stands by itself. Paper feed at the end.
+struct Row {
+    QString caption, value;
+};
+QStringList reportLines(const QString &header, const QString &title, const QList<Row> &rows, int columns = Columns);
+// Lines encoded as bytes() encodes them.
+QByteArray encode(const QStringList &lines);
+
 // What the printer is told besides the text.
 struct Commands {
     bool cut = true;    // cut the paper after the feed

@@ -84,12 +84,12 @@ const std::vector<Table> kTables = {
     // a cash refund is change given without an amount taken). A slip without rows was paid in
     // cash, or not at all (its receivable).
     {"xszf", {{"dh", T}, {"zffs", T}, {"je", D}, {"zl", D}}, 9},
-    // The cashiers' shifts (收银交班): till, operator, start and end (yyyy-mm-dd hh:mm:ss; no
-    // end: the shift is open), the float it started with byj, and, closed, its number jbh and
+    // The cashiers' shifts (收银交班): the day it was closed rq, till, operator, start and end
+    // (yyyy-mm-dd hh:mm:ss; no end: the shift is open), the float it started with byj, and, closed, its number jbh and
     // figures: slips djs, sales xsje, returns thje, receivables created qkje, cash taken xjsr,
     // change given zlje, cash refunded xjtk, cash that should be in the drawer yyxj, cash
     // counted sdxj, the difference ce (counted less expected), the note bz.
-    {"syjb", {{"jbh", T}, {"zd", T}, {"czy", T}, {"kssj", T}, {"jssj", T}, {"byj", D}, {"djs", D},
+    {"syjb", {{"jbh", T}, {"rq", R}, {"zd", T}, {"czy", T}, {"kssj", T}, {"jssj", T}, {"byj", D}, {"djs", D},
               {"xsje", D}, {"thje", D}, {"qkje", D}, {"xjsr", D}, {"zlje", D}, {"xjtk", D}, {"yyxj", D},
               {"sdxj", D}, {"ce", D}, {"bz", T}}, 9},
     // A closed shift's total of each tender type (cash net of change and refunds).
@@ -155,6 +155,7 @@ const Index kIndexes[] = {
     {"CREATE INDEX syjb_till ON syjb(zd, czy, jssj)", 9},
     {"CREATE UNIQUE INDEX syjb_jbh_once ON syjb(jbh)", 9},
     {"CREATE INDEX jbzf_jbh ON jbzf(jbh)", 9},
+    {"CREATE INDEX syjb_rq ON syjb(rq)", 9},
     // The rows whose initials are still to be filled (pym null), found without reading the table.
     {"CREATE INDEX IF NOT EXISTS sp_pym_stale ON sp (id) WHERE pym IS NULL", 5, 0, OnServer},
     {"CREATE INDEX IF NOT EXISTS kh_pym_stale ON kh (id) WHERE pym IS NULL", 5, 0, OnServer},

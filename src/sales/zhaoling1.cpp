@@ -7,7 +7,7 @@
 #include "numberbox.h"
 #include "saleline.h"
 #include "counterslip.h"
-#include "receiptprinter.h"
+#include "receiptout.h"
 #include "tjxsd1.h"
 #include "pinyin.h"
 #include <QButtonGroup>
@@ -394,19 +394,9 @@ bool TFzhaoling1::confirm()
 
 bool TFzhaoling1::printReceipt(const receipt::Data &data, bool cashMoved)
 {
-    receiptprinter::Settings printer;
-    guarded([&] { printer = receiptprinter::fromShop(DM1->ADOC1); });
     // The drawer opens when cash is taken or given back, never for a sale paid by code or card.
-    const receipt::Commands commands{printer.cut, printer.drawer && cashMoved};
-    const QByteArray bytes = receipt::printerBytes(receipt::bytes(data, printer.columns), commands);
-    for (;;) {
-        QString error;
-        if (receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) return true;
-        // The sale stays saved whatever the printer does: only the printing is tried again.
-        // The question before the printer's own detail, which may be long.
-        const DbError::Parts p = DbError::splitDetail(error);
-        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + p.words + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？")
-                                  + (p.detail.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + p.detail)))
-            return false;
-    }
+    // The sale stays saved whatever the printer does: only the printing is tried again.
+    return receiptout::print(
+        this, [&](int columns) { return receipt::bytes(data, columns); }, cashMoved, QStringLiteral("小票打印失败："),
+        QStringLiteral("本单已结帐保存。是否重新打印小票？"));
 }

@@ -1,9 +1,13 @@
 // How the customer paid, at the counter: the tender chosen by keys alone, split payments, the
 // receipt with its tender lines and the drawer pulse only when cash moved; the tender types'
 // list; the cashier's shift close with its printed report.
+#include "postedslip.h"
 #include "salesfixture.h"
 #include "shifts.h"
+#include "jiaoban1.h"
+#include "tzffs1.h"
 #include "zhaoling1.h"
+#include <QTableView>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -149,6 +153,116 @@ private Q_SLOTS:
         QCOMPARE(tableRows(db.conn(), "xszf"), 0);
         QCOMPARE(count(db.conn(), "SELECT count(*) FROM xsglz"), 0);
         QVERIFY(printed().isEmpty());
+    }
+
+    // The owner keeps the list of tender types: 现金 stays, another type is retired (slips paid
+    // by it keep its name) and a new one added; the checkout offers what the list holds, in
+    // its order, each with its key.
+    void tenderTypesList()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        TFzffs1 list;
+        list.show();
+        QCOMPARE(column(sales::tenderTypesDataset(), "zffs"), QStringList({"现金", "微信", "支付宝", "银行卡"}));
+        sales::tenderTypesDataset()->moveTo(0);
+        QVERIFY(!list.removeCurrent());
+        QCOMPARE(rec.lastText(), QStringLiteral("不可删除“现金”！"));
+        sales::tenderTypesDataset()->moveTo(3);
+        QVERIFY(list.removeCurrent());
+        ModalDriver add("TFtjzffs1", [](QWidget *d) {
+            child<QLineEdit>(d, "zffs")->setText(QStringLiteral("储值卡"));
+            QTest::keyClick(child<QLineEdit>(d, "zffs"), Qt::Key_Return);
+            static_cast<QDialog *>(d)->reject();
+        });
+        list.addNew();
+        QVERIFY(add.acted());
+        QCOMPARE(sales::tenderTypes(db.conn()), QStringList({"现金", "微信", "支付宝", "储值卡"}));
+        Counter c;
+        c.scan("7001");
+        QStringList captions;
+        ModalDriver drv("TFzhaoling1", [&](QWidget *d) {
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->objectName().startsWith(QLatin1String("zffs"))) captions << b->text();
+            static_cast<QDialog *>(d)->reject();
+        });
+        c.key(Qt::Key_F7);
+        QVERIFY(drv.acted());
+        QCOMPARE(captions, QStringList({"现金(&X)", "微信(&W)", "支付宝(&Z)", "储值卡(&C)"}));
+    }
+
+    // The shift close at the counter (F12): the figures of this till's cashier since the last
+    // close, the counted cash typed and the difference in red when short; 保存 records the shift,
+    // prints its report with the drawer pulse, and the next shift's float is asked.
+    void shiftCloseWithItsReport()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Connection &k = db.conn();
+        QCOMPARE(sales::startShift(k, sales::thisTill(), "系统管理员", d("200"), QDateTime::currentDateTime().addSecs(-7200)), QString());
+        const auto sell = [&](int seq, const char *quantity, const sales::Tenders &paidBy, const QString &cashier) {
+            seed::slipLine(k, seed::slipNumber(seq), {"7001", "礼盒", "盒", quantity, "37.46", "20"});
+            const sales::Slip s{seed::slipNumber(seq), today(), "张三", "0000", "散客", {}, cashier, sales::thisTill()};
+            QVERIFY(!sales::checkout(k, s, sales::Mode::New, paidBy, QDate::currentDate()).refused());
+        };
+        sell(1, "1", {{"现金", d("50")}}, "系统管理员");                       // 37.5, change 12.5
+        sell(2, "2", {{"现金", d("20")}, {"微信", d("54.9")}}, "系统管理员");   // 74.9
+        sell(3, "-1", {}, "系统管理员");                                         // 37.5 refunded
+        sell(4, "1", {{"支付宝", d("37.5")}}, "另一收银员");                    // not this cashier's
+        Counter c;
+        QString expected, typeBox, shortColour;
+        ModalDriver floatAsked("TFbyj1", [&](QWidget *dlg) {
+            auto *byj = child<QLineEdit>(dlg, "byj");
+            QCOMPARE(byj->text(), QStringLiteral("217")); // what was counted stays, unless changed
+            byj->setText(QStringLiteral("100"));
+            QTest::keyClick(byj, Qt::Key_Return);
+        });
+        ModalDriver drv("TFjiaoban1", [&](QWidget *dlg) {
+            auto *j = static_cast<TFjiaoban1 *>(dlg);
+            QCOMPARE(j->windowTitle(), QStringLiteral("收银交班"));
+            expected = child<QLineEdit>(j, "yyxj")->text();
+            QCOMPARE(child<QLineEdit>(j, "djs")->text(), QStringLiteral("3"));
+            QCOMPARE(child<QLineEdit>(j, "xsje")->text(), QStringLiteral("112.40"));
+            QCOMPARE(child<QLineEdit>(j, "thje")->text(), QStringLiteral("37.50"));
+            typeBox = child<QLineEdit>(j, "jbzf2")->accessibleName() + u':' + child<QLineEdit>(j, "jbzf2")->text();
+            auto *sdxj = child<QLineEdit>(j, "sdxj");
+            QTRY_COMPARE(QApplication::focusWidget(), sdxj);
+            sdxj->clear();
+            QTest::keyClicks(sdxj, "217");
+            QCOMPARE(child<QLineEdit>(j, "ce")->text(), QStringLiteral("-3.00"));
+            shortColour = child<QLineEdit>(j, "ce")->palette().color(QPalette::Text).name();
+            QTest::keyClick(sdxj, Qt::Key_Return);
+            child<QLineEdit>(j, "bz")->setText(QStringLiteral("少三元"));
+            QTest::keyClick(child<QLineEdit>(j, "bz"), Qt::Key_Return);
+        });
+        c.key(Qt::Key_F12);
+        QVERIFY(drv.acted());
+        QVERIFY(floatAsked.acted());
+        QCOMPARE(rec.texts(), QStringList());
+        // 200 float + 70 cash - 12.5 change - 37.5 refunded.
+        QCOMPARE(expected, QStringLiteral("220.00"));
+        QCOMPARE(typeBox, QStringLiteral("微信:54.90"));
+        QCOMPARE(shortColour, QColor(Qt::red).name());
+        QCOMPARE(text(k, "SELECT czy || ':' || bz FROM syjb WHERE jbh IS NOT NULL"), "系统管理员:少三元");
+        QCOMPARE(decText(k, "SELECT ce FROM syjb WHERE jbh IS NOT NULL"), "-3");
+        QCOMPARE(count(k, "SELECT count(*) FROM xsglz WHERE jbh IS NOT NULL"), 3);
+        // The next shift is open with its float.
+        const auto next = sales::openShift(k, sales::thisTill(), "系统管理员");
+        QVERIFY(next);
+        QCOMPARE(next->cashFloat, d("100"));
+        // The report went to the receipt printer, the drawer opened.
+        const QByteArray bytes = printed();
+        QVERIFY(bytes.startsWith(QByteArray(kStart + kPulse)));
+        const QStringList lines = textLines(bytes);
+        QCOMPARE(lines.value(1).trimmed(), QStringLiteral("收银交班报表"));
+        for (const char *l : {"单据数:                        3", "销售金额:                 112.40", "退货金额:                  37.50",
+                              "现金收入:                  70.00", "找零:                      12.50", "现金退款:                  37.50",
+                              "微信:                      54.90", "支付宝:                     0.00", "应有现金:                 220.00",
+                              "实点现金:                 217.00", "差额:                      -3.00"})
+            QVERIFY2(lines.contains(QString::fromUtf8(l)), l);
+        for (const QString &l : lines) QVERIFY2(receipt::width(l) <= receipt::Columns, qPrintable(l));
     }
 };
 

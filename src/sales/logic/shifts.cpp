@@ -53,6 +53,37 @@ ShiftFigures figuresOf(Connection &c, const QString &condition, const Bindings &
 QString slipsOfOpenShift() { return QStringLiteral("shbj=? AND zd=? AND zhidan=? AND jbh IS NULL"); }
 }
 
+QString shiftReportTitle() { return QStringLiteral("收银交班报表"); }
+
+QList<receipt::Row> shiftReport(const ClosedShift &shift)
+{
+    const ShiftFigures &f = shift.figures;
+    auto money = [](Decimal d) { return d.toFixed(2); };
+    QList<receipt::Row> rows{{QStringLiteral("交班单号:"), shift.jbh},
+                             {QStringLiteral("收银台:"), f.till},
+                             {QStringLiteral("收银员:"), f.cashier},
+                             {QStringLiteral("开始:"), f.start},
+                             {QStringLiteral("结束:"), f.end},
+                             {},
+                             {QStringLiteral("单据数:"), QString::number(f.slips)},
+                             {QStringLiteral("销售金额:"), money(f.sales)},
+                             {QStringLiteral("退货金额:"), money(f.returns)},
+                             {QStringLiteral("顾客欠款:"), money(f.receivables)},
+                             {QStringLiteral("现金收入:"), money(f.cashTaken)},
+                             {QStringLiteral("找零:"), money(f.change)},
+                             {QStringLiteral("现金退款:"), money(f.refunds)},
+                             {}};
+    for (const Tender &t : f.byType) rows.append({t.type + u':', money(t.amount)});
+    rows.append({{},
+                 {QStringLiteral("备用金:"), money(f.cashFloat)},
+                 {QStringLiteral("应有现金:"), money(f.expectedCash)},
+                 {QStringLiteral("实点现金:"), money(shift.counted)},
+                 {QStringLiteral("差额:"), money(shift.difference)},
+                 {},
+                 {QStringLiteral("收银员签字:"), {}}});
+    return rows;
+}
+
 QString countedOutOfRange() { return QStringLiteral("实点现金超出范围！"); }
 QString floatOutOfRange() { return QStringLiteral("备用金超出范围！"); }
 QString shiftTime(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
@@ -140,18 +171,18 @@ ClosedShift closeShift(Connection &c, const QString &till, const QString &cashie
         done.figures = f;
         done.counted = counted;
         done.difference = cashDifference(counted, f.expectedCash);
-        const Bindings figures = params(done.jbh, f.start, shiftTime(now), f.cashFloat, Decimal::fromInt(f.slips), f.sales, f.returns,
+        const Bindings figures = params(done.jbh, today.toString(Qt::ISODate), f.start, shiftTime(now), f.cashFloat, Decimal::fromInt(f.slips), f.sales, f.returns,
                                         f.receivables, f.cashTaken, f.change, f.refunds, f.expectedCash, counted,
                                         done.difference, note, till, cashier);
         if (const auto shift = openShift(c, till, cashier)) {
-            Bindings b(figures.begin(), figures.begin() + 15);
+            Bindings b(figures.begin(), figures.begin() + 16);
             b.push_back(params(shift->id).front());
-            c.exec(QStringLiteral("UPDATE syjb SET jbh=?, kssj=?, jssj=?, byj=?, djs=?, xsje=?, thje=?, qkje=?, xjsr=?, zlje=?, "
+            c.exec(QStringLiteral("UPDATE syjb SET jbh=?, rq=?, kssj=?, jssj=?, byj=?, djs=?, xsje=?, thje=?, qkje=?, xjsr=?, zlje=?, "
                                   "xjtk=?, yyxj=?, sdxj=?, ce=?, bz=? WHERE id=?"),
                    b);
         } else {
-            c.exec(QStringLiteral("INSERT INTO syjb (jbh, kssj, jssj, byj, djs, xsje, thje, qkje, xjsr, zlje, xjtk, yyxj, sdxj, ce, "
-                                  "bz, zd, czy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            c.exec(QStringLiteral("INSERT INTO syjb (jbh, rq, kssj, jssj, byj, djs, xsje, thje, qkje, xjsr, zlje, xjtk, yyxj, sdxj, ce, "
+                                  "bz, zd, czy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    figures);
         }
         Statement ins = c.prepare(QStringLiteral("INSERT INTO jbzf (jbh, zffs, je) VALUES (?, ?, ?)"));

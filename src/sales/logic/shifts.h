@@ -7,6 +7,7 @@
 // difference in one transaction. Plain functions on the connection, never a message.
 #include "connection.h"
 #include "decimal.h"
+#include "receipt.h"
 #include "salespostings.h"
 #include <QDateTime>
 #include <QString>
@@ -69,6 +70,10 @@ ClosedShift closeShift(Connection &c, const QString &till, const QString &cashie
 
 // The figures of a closed shift as recorded.
 std::optional<ClosedShift> recordedShift(Connection &c, const QString &jbh);
+
+// The shift report's rows, as the receipt printer prints them (figures with two decimals).
+QList<receipt::Row> shiftReport(const ClosedShift &shift);
+QString shiftReportTitle(); // 收银交班报表
 
 QString countedOutOfRange(); // 实点现金超出范围！
 QString floatOutOfRange();   // 备用金超出范围！
