@@ -1,4 +1,5 @@
 #include "xstj1.h"
+#include "salespostings.h"
 #include "dm1.h"
 #include "frame.h"
 #include "guard.h"
@@ -456,7 +457,10 @@ TFcxxstj1::TFcxxstj1(QWidget *parent) : QDialog(parent), m_window(qobject_cast<T
     Condition dates = Condition::dateRange(QStringLiteral("日期从"), QStringLiteral("CheckBox1"), QStringLiteral("rq"));
     const Condition kind = Condition::choice(QStringLiteral("类　型"), QStringLiteral("ComboBox1"),
                                              {QStringLiteral("全部"), QStringLiteral("销货"), QStringLiteral("退货")}, {});
-    m_boxes = new ConditionBoxes(this, {dates, kind, Condition::like(QStringLiteral("会　员"), QStringLiteral("Edit1"), QStringLiteral("hybm")),
+    QStringList tenders{QStringLiteral("全部")};
+    guarded([&] { tenders << sales::tenderTypes(DM1->ADOC1); });
+    const Condition tender = Condition::choice(QStringLiteral("支付方式"), QStringLiteral("ComboBox2"), tenders, {});
+    m_boxes = new ConditionBoxes(this, {dates, kind, tender, Condition::like(QStringLiteral("会　员"), QStringLiteral("Edit1"), QStringLiteral("hybm")),
                                         Condition::like(QStringLiteral("条　　码"), QStringLiteral("Edit2"), QStringLiteral("txm")),
                                         Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit3"), QStringLiteral("ppgg")),
                                         Condition::like(QStringLiteral("员　　工"), QStringLiteral("Edit4"), QStringLiteral("jsr"))});
@@ -520,6 +524,8 @@ Conditions TFcxxstj1::conditions() const
     c.name = text("Edit3");
     c.employee = text("Edit4");
     c.kind = SaleKind(findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentIndex());
+    if (const auto *tender = findChild<QComboBox *>(QStringLiteral("ComboBox2")); tender && tender->currentIndex() > 0)
+        c.tender = tender->currentText();
     c.dated = findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked();
     c.from = findChild<QDateEdit *>(QStringLiteral("DateTimePicker1"))->date();
     c.to = findChild<QDateEdit *>(QStringLiteral("DateTimePicker2"))->date();

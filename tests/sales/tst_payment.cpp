@@ -4,7 +4,10 @@
 #include "postedslip.h"
 #include "salesfixture.h"
 #include "shifts.h"
+#include "jbfx1.h"
 #include "jiaoban1.h"
+#include "xsfx1.h"
+#include "xsgl1.h"
 #include "tzffs1.h"
 #include "zhaoling1.h"
 #include <QTableView>
@@ -263,6 +266,77 @@ private Q_SLOTS:
                               "实点现金:                 217.00", "差额:                      -3.00"})
             QVERIFY2(lines.contains(QString::fromUtf8(l)), l);
         for (const QString &l : lines) QVERIFY2(receipt::width(l) <= receipt::Columns, qPrintable(l));
+    }
+
+    // The slip browse window and the sales details say how each slip was paid.
+    void slipsAndDetailsShowTheTender()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Connection &k = db.conn();
+        seed::slipLine(k, seed::slipNumber(1), {"7001", "礼盒", "盒", "1", "37.46", "20"});
+        const sales::Slip s{seed::slipNumber(1), today(), "张三", "0000", "散客", {}, "系统管理员", {}};
+        QVERIFY(!sales::checkout(k, s, sales::Mode::New, {{"现金", d("25")}, {"微信", d("17.5")}}, QDate::currentDate()).refused());
+        QPointer<TFxsgl1> list = new TFxsgl1;
+        list->show();
+        DM1->AQxsz1->moveTo(0);
+        list->run(ListAction::Details);
+        TFllxsd1 *browser = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<TFllxsd1 *>(w)) browser = b;
+        QVERIFY(browser);
+        QCOMPARE(child<QLineEdit>(browser, "zffs")->text(), QStringLiteral("现金 25.00 找零 5.00，微信 17.50"));
+        browser->close();
+        list->close();
+        QPointer<TFxsfx1> details = new TFxsfx1;
+        details->show();
+        QCOMPARE(column(DM1->AQxsfx1, "zffs"), QStringList({"现金+微信"}));
+        details->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rec.texts(), QStringList());
+    }
+
+    // The past shifts: today's closed ones at first, queried by till, and a shift's slips in the
+    // slip list.
+    void pastShiftsAndTheirSlips()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        MessageRecorder rec;
+        Connection &k = db.conn();
+        int seq = 0;
+        for (const char *till : {"一号台", "一号台", "二号台"}) {
+            seed::slipLine(k, seed::slipNumber(++seq), {"7001", "礼盒", "盒", "1", "37.46", "20"});
+            const sales::Slip s{seed::slipNumber(seq), today(), "张三", "0000", "散客", {}, "系统管理员", QString::fromUtf8(till)};
+            QVERIFY(!sales::checkout(k, s, sales::Mode::New, {{"现金", d("37.5")}}, QDate::currentDate()).refused());
+        }
+        sales::startShift(k, "一号台", "系统管理员", d("100"), QDateTime::currentDateTime()); // open: not listed
+        QVERIFY(!sales::closeShift(k, "一号台", "系统管理员", d("175"), {}, QDateTime::currentDateTime()).refused());
+        QVERIFY(!sales::closeShift(k, "二号台", "系统管理员", d("30"), {}, QDateTime::currentDateTime()).refused());
+        sales::startShift(k, "一号台", "系统管理员", d("100"), QDateTime::currentDateTime());
+        QPointer<TFjbfx1> list = new TFjbfx1;
+        list->show();
+        Dataset *shifts = list->dataset();
+        QCOMPARE(column(shifts, "zd"), QStringList({"一号台", "二号台"}));
+        QCOMPARE(column(shifts, "djs"), QStringList({"2", "1"}));
+        // The short drawer in red.
+        QCOMPARE(list->model()->data(list->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), warningText());
+        ModalDriver query("TFcxjb1", [](QWidget *q) {
+            child<QLineEdit>(q, "zd")->setText(QStringLiteral("一号"));
+            static_cast<QueryDialog *>(q)->runQuery();
+        });
+        list->run(ListAction::Query);
+        QVERIFY(query.acted());
+        QCOMPARE(column(shifts, "zd"), QStringList({"一号台"}));
+        shifts->moveTo(0);
+        list->run(ListAction::Details);
+        QCOMPARE(column(DM1->AQxsz1, "dh"), QStringList({seed::slipNumber(1), seed::slipNumber(2)}));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFxsgl1 *>(w)) w->close();
+        list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rec.texts(), QStringList());
     }
 };
 

@@ -165,6 +165,23 @@ std::vector<TenderLine> slipTenders(Connection &c, const QString &dh)
     return out;
 }
 
+QString tenderText(const std::vector<TenderLine> &lines)
+{
+    QStringList parts;
+    for (const TenderLine &t : lines) {
+        QString p = t.type + u' ' + t.amount.toFixed(2);
+        if (!t.change.isZero()) p += QStringLiteral(" 找零 ") + t.change.toFixed(2);
+        parts << p;
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
+QString detailsWithTenders()
+{
+    return QStringLiteral("SELECT xsfx.*, coalesce((SELECT group_concat(zffs, '+') FROM xszf WHERE xszf.dh=xsfx.dh AND xszf.je>0), '")
+           + cashTender() + QStringLiteral("') AS zffs FROM xsfx");
+}
+
 QStringList tenderTypes(Connection &c)
 {
     QStringList out;

@@ -118,6 +118,11 @@ struct TenderLine {
 // The tenders of a checked-out slip. A slip checked out before tenders were kept counts as paid
 // in cash: what was due less its receivable. A held slip has none.
 std::vector<TenderLine> slipTenders(Connection &c, const QString &dh);
+// How a slip was paid, as one text: "现金 50.00 找零 12.50，微信 17.50"; empty for a held slip.
+QString tenderText(const std::vector<TenderLine> &lines);
+// The sales details with the tender types of their slip (column zffs, "现金+微信"; slips without
+// tenders count as cash), for a list of details.
+QString detailsWithTenders();
 // The tender types the checkout offers, in their order.
 QStringList tenderTypes(Connection &c);
 

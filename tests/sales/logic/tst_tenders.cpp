@@ -5,6 +5,7 @@
 // program is killed in the middle of it.
 #include "../postedslip.h"
 #include "shifts.h"
+#include "statistics.h"
 #include <QCoreApplication>
 #include <QTest>
 #include <chrono>
@@ -369,6 +370,34 @@ private Q_SLOTS:
         QVERIFY(sales::openShift(c(), "一号台", "收银员甲"));
         QCOMPARE(sales::closeShift(c(), "一号台", "收银员甲", d("120"), {}, kNow).figures.slips, 1);
         QCOMPARE(shiftsWhole(c()), QStringList());
+    }
+
+    // The statistics limited to a tender type count the slips paid (in part) by it; a slip
+    // without tenders (checked out before they were kept) counts as cash.
+    void statisticsByTender_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("all") << "" << "149.84";
+        QTest::newRow("cash") << "现金" << "112.38"; // cash, split, older
+        QTest::newRow("WeChat") << "微信" << "74.92"; // WeChat, split
+        QTest::newRow("card") << "银行卡" << "0";
+    }
+    void statisticsByTender()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, amount);
+        QVERIFY(!sell(c(), seed::slipNumber(1), "1", "现金:37.5").refused());
+        QVERIFY(!sell(c(), seed::slipNumber(2), "1", "微信:37.5").refused());
+        QVERIFY(!sell(c(), seed::slipNumber(3), "1", "现金:20 微信:17.5").refused());
+        QVERIFY(!sell(c(), seed::slipNumber(4), "1", "现金:37.5").refused());
+        c().exec("DELETE FROM xszf WHERE dh=?", params(seed::slipNumber(4)));
+        statistics::Conditions cond;
+        cond.tender = tender;
+        const statistics::Query q = statistics::salesQuery(cond);
+        Decimal total;
+        for (Statement st = c().prepare(q.text(), q.bindings); st.step();) total += st.dec(4);
+        QCOMPARE(total.toPlain(), amount);
     }
 
     // A till killed again and again while it checks out and closes shifts: after every kill each
