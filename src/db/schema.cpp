@@ -78,7 +78,9 @@ const std::vector<Table> kTables = {
     // alone, counted by the next till that numbers a slip, and what the other tills' recovery
     // and discarding leave alone.
     {"xszd", {{"zd", T}, {"dh", T}}, 6},
-    // How customers pay (支付方式): the tender types the checkout offers, in their order.
+    // How customers pay (支付方式): the tender types the checkout offers, in their order. Empty
+    // (a new or upgraded database) stands for 现金 微信 支付宝 银行卡, stored when the owner first
+    // opens the list; 现金 is never deleted, so the list never becomes empty again.
     {"zffs", {{"zffs", T}}, 9},
     // A checked-out slip's tenders: the type, the amount taken and the change given (cash only;
     // a cash refund is change given without an amount taken). A slip without rows was paid in
@@ -319,14 +321,6 @@ QStringList serverSupport(int version)
     };
 }
 
-// The rows a version brings, to a new database and to an upgraded one alike: version 9 the four
-// tender types.
-QStringList versionRows(int version)
-{
-    if (version != 9) return {};
-    return {QStringLiteral("INSERT INTO zffs (zffs) VALUES ('现金'), ('微信'), ('支付宝'), ('银行卡')")};
-}
-
 // Statements of a version's own, after its tables, columns and indexes: what it takes out, what
 // it fills in, its triggers.
 QStringList versionStatements(int version, Engine e)
@@ -344,7 +338,6 @@ QStringList versionStatements(int version, Engine e)
             << QStringLiteral("UPDATE zp SET pym = NULL");
     for (const Rule &r : kRules)
         if (r.since == version && (r.engines & engineBit(e))) out << QLatin1String(r.sql);
-    out << versionRows(version);
     return out;
 }
 }
@@ -364,7 +357,6 @@ QStringList createStatements(Engine e, int version)
         if (ix.since <= version && (!ix.until || ix.until > version) && (ix.engines & engineBit(e))) out << QLatin1String(ix.sql);
     for (const Rule &r : kRules)
         if (r.since <= version && (!r.until || r.until > version) && (r.engines & engineBit(e))) out << QLatin1String(r.sql);
-    for (int v = 1; v <= version; ++v) out << versionRows(v);
     return out;
 }
 

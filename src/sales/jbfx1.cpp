@@ -80,17 +80,7 @@ void TFjbfx1::onDetails()
     if (!requireRecord(QStringLiteral("没有数据可查单，请先查询！"))) return;
     const QString jbh = dataset()->text(QStringLiteral("jbh"));
     // The slip list the menu opens, showing the shift's slips.
-    TFxsgl1 *slips = nullptr;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *l = qobject_cast<TFxsgl1 *>(w); l && l->isVisible()) slips = l;
-    if (!slips && frame()) slips = qobject_cast<TFxsgl1 *>(frame()->openMenuChild(QStringLiteral("TFxsgl1")));
-    if (slips) {
-        if (!frame() || !frame()->activateIfOpen(slips)) slips->raise();
-    } else {
-        slips = new TFxsgl1(nullptr);
-        if (frame()) frame()->showChild(slips);
-        else slips->show();
-    }
+    TFxsgl1 *slips = menuChild<TFxsgl1>(QStringLiteral("TFxsgl1"));
     Filter f;
     f.equals(QStringLiteral("jbh"), jbh);
     if (guarded([&] { requery(*DM1->AQxsz1, QStringLiteral("SELECT * FROM xsglz"), f, QStringLiteral("order by dh")); }))

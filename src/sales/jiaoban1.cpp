@@ -14,15 +14,23 @@
 #include <QVBoxLayout>
 
 namespace {
-// The shop's print header, the report's first line.
-QString printHeader()
-{
-    Dataset *d = DM1 ? DM1->danwei() : nullptr;
-    if (!d || !d->isOpen() || d->isEmpty()) return {};
-    const int c = d->fieldIndex(QStringLiteral("mcdy"));
-    return c < 0 ? QString() : d->textAt(0, c);
-}
 constexpr int kFigureRows = 5; // figures per column of the grid
+
+// The dialog's main button and "返回" (which rejects) on the right of a row under the boxes.
+QPushButton *addButtons(QDialog *d, QVBoxLayout *outer, const QString &main)
+{
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(main, d);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    auto *back = new QPushButton(QStringLiteral("返回"), d);
+    back->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(back);
+    outer->addLayout(buttons);
+    QObject::connect(back, &QPushButton::clicked, d, &QDialog::reject);
+    return ok;
+}
 }
 
 TFjiaoban1::TFjiaoban1(QWidget *parent) : QDialog(parent)
@@ -64,19 +72,10 @@ TFjiaoban1::TFjiaoban1(QWidget *parent) : QDialog(parent)
     numbers::zeroWhenEmptied(m_sdxj);
     outer->addLayout(counted);
 
-    auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(back);
-    outer->addLayout(buttons);
+    m_save = addButtons(this, outer, QStringLiteral("保存"));
     connect(m_sdxj, &QLineEdit::textChanged, this, [this] { showDifference(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-    keys::installDialogKeys(this, m_bz, m_save, back);
+    keys::installDialogKeys(this, m_bz, m_save, findChild<QPushButton *>(QStringLiteral("BitBtn2")));
 
     QString cashier;
     if (frame()) cashier = frame()->operatorName();
@@ -165,7 +164,8 @@ bool TFjiaoban1::save()
     }
     m_closed = closed;
     // Recorded: the report on the receipt printer, the drawer opened for the count to be taken out.
-    const QString header = printHeader();
+    QString header;
+    guarded([&] { header = DM1->shopText(QStringLiteral("mcdy")); });
     receiptout::print(
         this,
         [&](int columns) { return receipt::encode(receipt::reportLines(header, sales::shiftReportTitle(), sales::shiftReport(closed), columns)); },
@@ -199,20 +199,11 @@ TFbyj1::TFbyj1(QWidget *parent) : QDialog(parent)
     numbers::zeroWhenEmptied(m_byj);
     row->addWidget(m_byj);
     outer->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(back);
-    outer->addLayout(buttons);
+    QPushButton *ok = addButtons(this, outer, QStringLiteral("确定"));
     connect(ok, &QPushButton::clicked, this, [this] {
         if (!numbers::checkRange({m_byj})) return;
         numbers::roundBox(m_byj);
         accept();
     });
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-    keys::installDialogKeys(this, m_byj, ok, back);
+    keys::installDialogKeys(this, m_byj, ok, findChild<QPushButton *>(QStringLiteral("BitBtn2")));
 }

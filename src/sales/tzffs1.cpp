@@ -1,5 +1,6 @@
 #include "tzffs1.h"
 #include "dm1.h"
+#include "guard.h"
 #include "salespostings.h"
 #include "salesscreens.h"
 #include "selection.h"
@@ -27,6 +28,8 @@ TFzffs1::TFzffs1(QWidget *parent) : CodeList([] {
 }(), parent)
 {
     setObjectName(QStringLiteral("Fzffs1"));
+    // The types the checkout offers, stored to be changed.
+    if (DM1) guarded([] { sales::keepFirstTenderTypes(DM1->ADOC1); });
 }
 
 TFtjzffs1::TFtjzffs1(QWidget *parent) : RecordDialog([] {

@@ -1,4 +1,5 @@
 #include "xstj1.h"
+#include "salesscreens.h"
 #include "salespostings.h"
 #include "dm1.h"
 #include "frame.h"
@@ -431,19 +432,7 @@ void TFxstj1::onDetails()
                                  g == Grouping::None ? QString() : ds->text(QStringLiteral("fenzu")));
     // The details window: the open one to the front, else a new one (which first fills itself
     // with today's lines, then takes these).
-    TFxsfx1 *details = nullptr;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *f = qobject_cast<TFxsfx1 *>(w); f && f->isVisible()) details = f;
-    // The window the menu would open, so that the menu then finds it open.
-    if (!details && frame()) details = qobject_cast<TFxsfx1 *>(frame()->openMenuChild(QStringLiteral("TFxsfx1")));
-    if (details) {
-        if (!frame() || !frame()->activateIfOpen(details)) details->raise();
-    } else {
-        details = new TFxsfx1(nullptr);
-        details->setAttribute(Qt::WA_DeleteOnClose);
-        if (frame()) frame()->showChild(details);
-        else details->show();
-    }
+    TFxsfx1 *details = menuChild<TFxsfx1>(QStringLiteral("TFxsfx1"));
     if (guarded([&] { open(*DM1->AQxsfx1, q); })) details->refreshStatus();
 }
 

@@ -343,9 +343,9 @@ private Q_SLOTS:
         QCOMPARE(now.rules, made.rules);
     }
 
-    // A database of version 8, on either engine, gets the tender types (the four of a new
-    // database), the tables of the slips' tenders and of the shifts, empty: its slips, checked
-    // out before, belong to no shift, and no shift is open.
+    // A database of version 8, on either engine, gets the tables of the tender types, of the
+    // slips' tenders and of the shifts, empty as a new database has them: its slips, checked out
+    // before, belong to no shift, and no shift is open.
     void tendersAndShiftsOnUpgrade()
     {
         const bool server = !serverForTests().isEmpty();
@@ -365,14 +365,11 @@ private Q_SLOTS:
         Connection c;
         QVERIFY2(c.open(path, &error), qPrintable(error));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
-        QStringList types;
-        for (Statement st = c.prepare(QStringLiteral("SELECT zffs FROM zffs ORDER BY id")); st.step();) types << st.text(0);
-        QCOMPARE(types, QStringList({QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("支付宝"), QStringLiteral("银行卡")}));
         TempDb fresh;
-        QStringList made;
-        for (Statement st = fresh.conn().prepare(QStringLiteral("SELECT zffs FROM zffs ORDER BY id")); st.step();) made << st.text(0);
-        QCOMPARE(made, types);
-        for (const char *t : {"xszf", "syjb", "jbzf"}) QCOMPARE(tableRows(c, QString::fromLatin1(t)), 0);
+        for (const char *t : {"zffs", "xszf", "syjb", "jbzf"}) {
+            QCOMPARE(tableRows(c, QString::fromLatin1(t)), 0);
+            QCOMPARE(tableRows(fresh.conn(), QString::fromLatin1(t)), 0);
+        }
         QCOMPARE(text(c, QStringLiteral("SELECT coalesce(zd, '-') || coalesce(jzsj, '-') || coalesce(jbh, '-') FROM xsglz")),
                  QStringLiteral("---"));
         // A shift's number is stored once.

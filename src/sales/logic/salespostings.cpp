@@ -182,13 +182,29 @@ QString detailsWithTenders()
            + cashTender() + QStringLiteral("') AS zffs FROM xsfx");
 }
 
+QStringList firstTenderTypes()
+{
+    return {cashTender(), QStringLiteral("微信"), QStringLiteral("支付宝"), QStringLiteral("银行卡")};
+}
+
 QStringList tenderTypes(Connection &c)
 {
+    if (!c.exists(QStringLiteral("SELECT 1 FROM zffs"))) return firstTenderTypes();
     QStringList out;
     Statement st = c.prepare(QStringLiteral("SELECT zffs FROM zffs ORDER BY id"));
     while (st.step())
         if (!st.text(0).trimmed().isEmpty() && !out.contains(st.text(0).trimmed(), Qt::CaseInsensitive)) out << st.text(0).trimmed();
     return out;
+}
+
+void keepFirstTenderTypes(Connection &c)
+{
+    Connection::Transaction tr(c);
+    c.lockKey(QStringLiteral("zffs"));
+    if (c.exists(QStringLiteral("SELECT 1 FROM zffs"))) return;
+    Statement ins = c.prepare(QStringLiteral("INSERT INTO zffs (zffs) VALUES (?)"));
+    for (const QString &t : firstTenderTypes()) ins.run(params(t));
+    tr.commit();
 }
 
 QString thisTill() { return Connection::tillName(); }

@@ -123,8 +123,12 @@ QString tenderText(const std::vector<TenderLine> &lines);
 // The sales details with the tender types of their slip (column zffs, "现金+微信"; slips without
 // tenders count as cash), for a list of details.
 QString detailsWithTenders();
-// The tender types the checkout offers, in their order.
+// The tender types the checkout offers, in their order; a list never kept yet (empty) offers the
+// four every shop starts with.
 QStringList tenderTypes(Connection &c);
+QStringList firstTenderTypes(); // 现金 微信 支付宝 银行卡
+// Stores the four first types when the list holds none, so that the owner can change them.
+void keepFirstTenderTypes(Connection &c);
 
 struct CheckoutResult {
     Totals totals;

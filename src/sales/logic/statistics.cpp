@@ -113,7 +113,7 @@ Query commissionQuery(const CommissionConditions &c)
 Query detailsQuery(const QString &txm, const QString &ppgg, const QString &dw, Grouping grouping, const QString &fenzu)
 {
     Query q;
-    q.lines << QStringLiteral("SELECT * FROM xsfx") << QStringLiteral("where ppgg=:ppgg") << QStringLiteral("and txm=:txm")
+    q.lines << sales::detailsWithTenders() << QStringLiteral("where ppgg=:ppgg") << QStringLiteral("and txm=:txm")
             << QStringLiteral("and dw=:dw");
     q.bindings = {{QStringLiteral(":ppgg"), ppgg}, {QStringLiteral(":txm"), txm}, {QStringLiteral(":dw"), dw}};
     if (grouping != Grouping::None) {

@@ -152,6 +152,20 @@ private Q_SLOTS:
         QCOMPARE(QStringList({p.paid.toPlain(), p.cash.toPlain(), p.change.toPlain(), p.receivable.toPlain()}).join(u' '), figures);
     }
 
+    // A database starts without a list of types and offers the four every shop starts with;
+    // stored once (for the owner to change), the list is what is offered.
+    void firstTenderTypes()
+    {
+        QCOMPARE(tableRows(c(), "zffs"), 0);
+        QCOMPARE(sales::tenderTypes(c()), QStringList({"现金", "微信", "支付宝", "银行卡"}));
+        sales::keepFirstTenderTypes(c());
+        sales::keepFirstTenderTypes(c());
+        QCOMPARE(tableRows(c(), "zffs"), 4);
+        c().exec("DELETE FROM zffs WHERE zffs='银行卡'");
+        c().exec("INSERT INTO zffs (zffs) VALUES ('美团')");
+        QCOMPARE(sales::tenderTypes(c()), QStringList({"现金", "微信", "支付宝", "美团"}));
+    }
+
     // The checkout stores its tenders with the slip, in its one transaction: the change with the
     // cash, the unpaid rest as the receivable; a refused payment writes nothing at all.
     void checkoutStoresTenders_data()
