@@ -105,6 +105,10 @@ QStringList reportLines(const QString &header, const QString &title, const QList
             continue;
         }
         const QString caption = printable(r.caption), value = printable(r.value);
+        if (value.isEmpty()) {
+            out << caption;
+            continue;
+        }
         const int room = columns - width(caption);
         // A value that does not fit beside its caption goes under it, right-aligned.
         if (width(value) <= room) out << caption + rightAligned(value, room);

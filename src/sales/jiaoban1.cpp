@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFigureRows = 5; // figures per column of the grid
+constexpr int kFigureRows = 5; // figures per column of the grid (the tender types three a row)
 
 // The dialog's main button and "返回" (which rejects) on the right of a row under the boxes.
 QPushButton *addButtons(QDialog *d, QVBoxLayout *outer, const QString &main)
@@ -46,7 +46,15 @@ TFjiaoban1::TFjiaoban1(QWidget *parent) : QDialog(parent)
     const char *const figures[][2] = {{"djs", "单据数"},    {"xsje", "销售金额"}, {"thje", "退货金额"},
                                       {"qkje", "顾客欠款"}, {"byj", "备用金"},     {"xjsr", "现金收入"},
                                       {"zlje", "找零"},      {"xjtk", "现金退款"}, {"yyxj", "应有现金"}};
-    for (const auto &f : figures) figureBox(QLatin1String(f[0]), QString::fromUtf8(f[1]));
+    int n = 0;
+    for (const auto &f : figures) {
+        figureBox(m_grid, n % kFigureRows, n / kFigureRows, QLatin1String(f[0]), QString::fromUtf8(f[1]));
+        ++n;
+    }
+    auto *byType = new QLabel(QStringLiteral("按支付方式（现金已扣除找零和退款）"), this);
+    outer->addWidget(byType);
+    m_typeGrid = new QGridLayout;
+    outer->addLayout(m_typeGrid);
 
     auto *counted = new QGridLayout;
     auto input = [&](const char *name, const char *caption, int row, bool readOnly) {
@@ -82,17 +90,16 @@ TFjiaoban1::TFjiaoban1(QWidget *parent) : QDialog(parent)
     setShift(sales::thisTill(), cashier);
 }
 
-QLineEdit *TFjiaoban1::figureBox(const QString &name, const QString &caption)
+QLineEdit *TFjiaoban1::figureBox(QGridLayout *grid, int row, int column, const QString &name, const QString &caption)
 {
-    const int n = int(m_boxes.size());
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
     e->setAccessibleName(caption);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setAlignment(Qt::AlignRight);
-    m_grid->addWidget(new QLabel(caption, this), n % kFigureRows, (n / kFigureRows) * 2);
-    m_grid->addWidget(e, n % kFigureRows, (n / kFigureRows) * 2 + 1);
+    grid->addWidget(new QLabel(caption, this), row, column * 2);
+    grid->addWidget(e, row, column * 2 + 1);
     m_boxes.insert(name, e);
     return e;
 }
@@ -118,7 +125,8 @@ void TFjiaoban1::refresh()
     for (const auto &[name, value] : values) m_boxes.value(QLatin1String(name))->setText(value.toFixed(2));
     // Each tender type's total after the figures, one box a type.
     for (size_t i = 0; i < f.byType.size(); ++i) {
-        if (int(i) >= m_typeBoxes.size()) m_typeBoxes << figureBox(QStringLiteral("jbzf%1").arg(i + 1), f.byType[i].type);
+        if (int(i) >= m_typeBoxes.size())
+            m_typeBoxes << figureBox(m_typeGrid, int(i) / 3, int(i) % 3, QStringLiteral("jbzf%1").arg(i + 1), f.byType[i].type);
         m_typeBoxes[int(i)]->setText(f.byType[i].amount.toFixed(2));
     }
     if (m_sdxj->text().isEmpty()) m_sdxj->setText(QStringLiteral("0"));

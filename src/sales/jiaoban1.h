@@ -30,14 +30,15 @@ protected:
 private:
     void refresh();
     void showDifference();
-    QLineEdit *figureBox(const QString &name, const QString &caption);
+    // A read-only box of a figure with its caption at that place of a grid.
+    QLineEdit *figureBox(class QGridLayout *grid, int row, int column, const QString &name, const QString &caption);
     QString m_till, m_cashier;
     sales::ShiftFigures m_figures;
     sales::ClosedShift m_closed;
     QLabel *m_period = nullptr;
     QHash<QString, QLineEdit *> m_boxes;
     QList<QLineEdit *> m_typeBoxes;
-    class QGridLayout *m_grid = nullptr;
+    class QGridLayout *m_grid = nullptr, *m_typeGrid = nullptr; // the figures; each tender type's total
     QLineEdit *m_sdxj = nullptr, *m_ce = nullptr, *m_bz = nullptr;
     QPushButton *m_save = nullptr;
 };

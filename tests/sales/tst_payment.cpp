@@ -263,7 +263,7 @@ private Q_SLOTS:
         for (const char *l : {"单据数:                        3", "销售金额:                 112.40", "退货金额:                  37.50",
                               "现金收入:                  70.00", "找零:                      12.50", "现金退款:                  37.50",
                               "微信:                      54.90", "支付宝:                     0.00", "应有现金:                 220.00",
-                              "实点现金:                 217.00", "差额:                      -3.00"})
+                              "实点现金:                 217.00", "差额:                      -3.00", "收银员签字:"})
             QVERIFY2(lines.contains(QString::fromUtf8(l)), l);
         for (const QString &l : lines) QVERIFY2(receipt::width(l) <= receipt::Columns, qPrintable(l));
     }
