@@ -54,23 +54,17 @@ QString stored(Connection &c)
 class TstPayment : public QObject {
     Q_OBJECT
     TestFrame m_frame;
-    QTemporaryDir m_dir;
-    QString m_device;
+    ReceiptDevice m_receipt;
 
-    QByteArray printed() const
-    {
-        QFile f(m_device);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray printed() const { return m_receipt.printed(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         registerSalesScreens();
-        m_device = m_dir.filePath(QStringLiteral("receipt.txt"));
-        qputenv("CS_RECEIPT_DEVICE", m_device.toLocal8Bit());
+        m_receipt.use();
     }
-    void init() { QFile::remove(m_device); }
+    void init() { m_receipt.clear(); }
 
     // A sale of 37.46 (due 37.5) paid by keys alone: the tender buttons' keys, 付清 (Alt+A) for the
     // rest by the chosen type, 删除支付 (Alt+D), Enter to confirm. What is stored, what the receipt
