@@ -79,6 +79,7 @@ QStringList lines(const Data &d, int columns)
     out << QStringLiteral("件数:") + Decimal::fromInt(d.items.size()).toFixed(1) + QStringLiteral("         应付:")
             + d.due.toFixed(1);
     out << QStringLiteral("付款:￥") + d.paid.toFixed(1);
+    for (const Tender &t : d.tenders) out << QStringLiteral("  ") + printable(t.name) + QStringLiteral(":￥") + t.amount.toFixed(2);
     out << QStringLiteral("找零:￥") + d.change.toFixed(1);
     out << QStringLiteral("会员卡号:") + printable(d.memberCard) + u' ' + printable(d.memberName);
     if (d.withPoints) {
@@ -91,6 +92,31 @@ QStringList lines(const Data &d, int columns)
 }
 
 QByteArray bytes(const Data &d, int columns) { return encoded(lines(d, columns)); }
+
+QByteArray encode(const QStringList &lines) { return encoded(lines); }
+
+QStringList reportLines(const QString &header, const QString &title, const QList<Row> &rows, int columns)
+{
+    QStringList out;
+    out << centred(printable(header), columns) << centred(printable(title), columns) << QString();
+    for (const Row &r : rows) {
+        if (r.caption.isEmpty() && r.value.isEmpty()) {
+            out << QString(columns, u'-');
+            continue;
+        }
+        const QString caption = printable(r.caption), value = printable(r.value);
+        if (value.isEmpty()) {
+            out << caption;
+            continue;
+        }
+        const int room = columns - width(caption);
+        // A value that does not fit beside its caption goes under it, right-aligned.
+        if (width(value) <= room) out << caption + rightAligned(value, room);
+        else out << caption << rightAligned(value, columns);
+    }
+    for (int i = 0; i < 6; ++i) out << QString();
+    return out;
+}
 
 QByteArray printerBytes(const QByteArray &text, const Commands &c)
 {

@@ -18,12 +18,20 @@ struct Item {
     Decimal quantity, price, amount; // printed as stored, without trailing zeros
 };
 
+// A way the customer paid and how much (cash, WeChat, a card...).
+struct Tender {
+    QString name;
+    Decimal amount;
+};
+
 struct Data {
     QString header;        // the shop's print header, centred
     QString number;        // slip number
     QDateTime time;        // printed "yy-mm-dd  hh:mm:ss"
     QList<Item> items;
     Decimal due, paid, change;
+    // How it was paid, a line each under the payment; none for a sale paid in cash alone.
+    QList<Tender> tenders;
     QString memberCard, memberName;
     bool withPoints = true; // false for a customer without a card
     Decimal slipPoints, totalPoints;
@@ -44,6 +52,16 @@ QString rightAligned(const QString &text, int columns);
 QStringList lines(const Data &d, int columns = Columns);
 // The lines encoded in GB18030, each ended by CR LF. Empty when the encoder is not available.
 QByteArray bytes(const Data &d, int columns = Columns);
+
+// A report on receipt paper (the cashier's shift report): the shop's header and the title
+// centred, then its rows, a caption on the left and its value on the right; a row without a
+// caption and value is a rule, one with a caption alone stands by itself. Paper feed at the end.
+struct Row {
+    QString caption, value;
+};
+QStringList reportLines(const QString &header, const QString &title, const QList<Row> &rows, int columns = Columns);
+// Lines encoded as bytes() encodes them.
+QByteArray encode(const QStringList &lines);
 
 // What the printer is told besides the text.
 struct Commands {

@@ -37,8 +37,12 @@ const std::vector<Table> kTables = {
             {"zj", T}, {"yb", T}, {"csrq", T}, {"lxdh", T}, {"lxdz", T}, {"bz", T}, {"kkrq", R},
             {"ztbj", T}, {"pym", T, 5, "''"}}},
     {"dj", {{"dj", T}, {"zk", D}}},
+    // A checked-out slip carries its till zd, the time of its checkout jzsj (yyyy-mm-dd hh:mm:ss)
+    // and, once its cashier's shift is closed, that shift's number jbh (empty: the open shift).
+    // Slips checked out before version 9 carry none of them and belong to no shift.
     {"xsglz", {{"shbj", T}, {"dh", T}, {"kdrq", R}, {"zhidan", T}, {"rq", R}, {"jsr", T},
-               {"hybm", T}, {"hymc", T}, {"bz", T}, {"hjsl", D}, {"hjje", D}, {"bcjf", D}}},
+               {"hybm", T}, {"hymc", T}, {"bz", T}, {"hjsl", D}, {"hjje", D}, {"bcjf", D},
+               {"zd", T, 9}, {"jzsj", T, 9}, {"jbh", T, 9}}},
     {"xsglc", {{"dh", T}, {"bj", T}, {"txm", T}, {"ppgg", T}, {"dw", T}, {"sl", D}, {"yjg", D},
                {"zk", D}, {"zkbj", T}, {"jg", D}, {"je", D}, {"jfjs", D}, {"bcjf", D},
                {"cbjg", D}, {"cbje", D}, {"maoli", D}}},
@@ -74,6 +78,24 @@ const std::vector<Table> kTables = {
     // alone, counted by the next till that numbers a slip, and what the other tills' recovery
     // and discarding leave alone.
     {"xszd", {{"zd", T}, {"dh", T}}, 6},
+    // How customers pay (支付方式): the tender types the checkout offers, in their order. Empty
+    // (a new or upgraded database) stands for 现金 微信 支付宝 银行卡, stored when the owner first
+    // opens the list; 现金 is never deleted, so the list never becomes empty again.
+    {"zffs", {{"zffs", T}}, 9},
+    // A checked-out slip's tenders: the type, the amount taken and the change given (cash only;
+    // a cash refund is change given without an amount taken). A slip without rows was paid in
+    // cash, or not at all (its receivable).
+    {"xszf", {{"dh", T}, {"zffs", T}, {"je", D}, {"zl", D}}, 9},
+    // The cashiers' shifts (收银交班): the day it was closed rq, till, operator, start and end
+    // (yyyy-mm-dd hh:mm:ss; no end: the shift is open), the float it started with byj, and, closed, its number jbh and
+    // figures: slips djs, sales xsje, returns thje, receivables created qkje, cash taken xjsr,
+    // change given zlje, cash refunded xjtk, cash that should be in the drawer yyxj, cash
+    // counted sdxj, the difference ce (counted less expected), the note bz.
+    {"syjb", {{"jbh", T}, {"rq", R}, {"zd", T}, {"czy", T}, {"kssj", T}, {"jssj", T}, {"byj", D}, {"djs", D},
+              {"xsje", D}, {"thje", D}, {"qkje", D}, {"xjsr", D}, {"zlje", D}, {"xjtk", D}, {"yyxj", D},
+              {"sdxj", D}, {"ce", D}, {"bz", T}}, 9},
+    // A closed shift's total of each tender type (cash net of change and refunds).
+    {"jbzf", {{"jbh", T}, {"zffs", T}, {"je", D}}, 9},
     {"duihuan", {{"shbj", T}, {"rq", R}, {"hybm", T}, {"hymc", T}, {"jsr", T}, {"txm", T},
                  {"ppgg", T}, {"dw", T}, {"jfjs", D}, {"sl", D}, {"bcjf", D}, {"bz", T}}},
 };
@@ -127,6 +149,15 @@ const Index kIndexes[] = {
     {"CREATE UNIQUE INDEX xsglz_dh_once ON xsglz(dh)", 6},
     {"CREATE UNIQUE INDEX ysfx_dh_once ON ysfx(dh)", 6},
     {"CREATE UNIQUE INDEX yffx_dh_once ON yffx(dh)", 6},
+    // The slips of a till's open shift and of a closed one; the tenders of a slip; the shifts of
+    // a till and its operator, their tenders; a shift's number stored once.
+    {"CREATE INDEX xsglz_shift ON xsglz(zd, zhidan, jbh)", 9},
+    {"CREATE INDEX xsglz_jbh ON xsglz(jbh)", 9},
+    {"CREATE INDEX xszf_dh ON xszf(dh)", 9},
+    {"CREATE INDEX syjb_till ON syjb(zd, czy, jssj)", 9},
+    {"CREATE UNIQUE INDEX syjb_jbh_once ON syjb(jbh)", 9},
+    {"CREATE INDEX jbzf_jbh ON jbzf(jbh)", 9},
+    {"CREATE INDEX syjb_rq ON syjb(rq)", 9},
     // The rows whose initials are still to be filled (pym null), found without reading the table.
     {"CREATE INDEX IF NOT EXISTS sp_pym_stale ON sp (id) WHERE pym IS NULL", 5, 0, OnServer},
     {"CREATE INDEX IF NOT EXISTS kh_pym_stale ON kh (id) WHERE pym IS NULL", 5, 0, OnServer},

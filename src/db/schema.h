@@ -32,7 +32,10 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 //    server's do, so that any tool can write the file; the program fills in the codes.
 // 8: pym holds a code for each reading of a name whose characters are read in several ways
 //    (searched anywhere, no longer from its start: its index is gone); every code filled anew.
-inline constexpr int Version = 8;
+// 9: how customers pay (zffs, the tender types; xszf, a slip's tenders) and the cashiers'
+//    shifts (syjb, jbzf); a checked-out slip's till, time and shift in xsglz. Older slips belong
+//    to no shift and count as paid in cash; no shift is open.
+inline constexpr int Version = 9;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 

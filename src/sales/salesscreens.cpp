@@ -1,14 +1,29 @@
 #include "salesscreens.h"
+#include "dm1.h"
 #include "frame.h"
+#include "jbfx1.h"
+#include "jiaoban1.h"
 #include "ntoc1.h"
 #include "selection.h"
 #include "tdj1.h"
 #include "tkh1.h"
+#include "tzffs1.h"
 #include "tjxsd1.h"
 #include "xsfx1.h"
 #include "xsgl1.h"
 #include "xstj1.h"
 #include "xstj2.h"
+
+Dataset *salesDataset(const char *name, const char *table)
+{
+    if (!DM1) return nullptr;
+    const QString n = QLatin1String(name);
+    if (auto *d = DM1->findChild<Dataset *>(n)) return d;
+    auto *d = new Dataset(DM1->ADOC1, n, QLatin1String(table), QStringLiteral("select*from ") + QLatin1String(table), DM1);
+    d->setObjectName(n);
+    DM1->ADOC1.onClose([d] { d->close(); });
+    return d;
+}
 
 void registerSalesScreens()
 {
@@ -38,4 +53,10 @@ void registerSalesScreens()
     screens::addChild<TFxstj1>();
     screens::addDialog<TFcxxstj1>();
     screens::addChild<TFxstj2>();
+    // How customers pay, and the cashier's shift close.
+    screens::addDialog<TFzffs1>();
+    screens::addDialog<TFtjzffs1>();
+    screens::addDialog<TFjiaoban1>();
+    screens::addChild<TFjbfx1>();
+    screens::addDialog<TFcxjb1>();
 }

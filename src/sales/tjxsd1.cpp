@@ -13,6 +13,7 @@
 #include "numberbox.h"
 #include "querydialog.h"
 #include "sqlfilter.h"
+#include "jiaoban1.h"
 #include "zhaoling1.h"
 #include <QAction>
 #include <QApplication>
@@ -221,7 +222,8 @@ void TFtjxsd1::build()
                     {"F9", "F9", "增明细", Qt::Key_F9},
                     {"DEL", "DEL", "删明细", Qt::Key_Delete},
                     {"F10", "F10", "改数量", Qt::Key_F10},
-                    {"F11", "F11", "改价格", Qt::Key_F11}};
+                    {"F11", "F11", "改价格", Qt::Key_F11},
+                    {"F12", "交班-F12", "收银交班：清点钱箱，打印交班报表", Qt::Key_F12}};
     for (const B &b : bs) {
         auto *p = new QPushButton(QString::fromUtf8(b.text), this);
         p->setObjectName(QLatin1String(b.name));
@@ -368,6 +370,7 @@ bool TFtjxsd1::handleKey(int key)
     case Qt::Key_Delete: deleteLine(); return true;
     case Qt::Key_F10: changeLine(false); return true;
     case Qt::Key_F11: changeLine(true); return true;
+    case Qt::Key_F12: closeShift(); return true;
     default: return false;
     }
 }
@@ -391,7 +394,7 @@ bool TFtjxsd1::eventFilter(QObject *obj, QEvent *ev)
         if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
         switch (ke->key()) {
         case Qt::Key_F5: case Qt::Key_F6: case Qt::Key_F7: case Qt::Key_F8: case Qt::Key_F9:
-        case Qt::Key_F10: case Qt::Key_F11: case Qt::Key_Delete: case Qt::Key_Escape:
+        case Qt::Key_F10: case Qt::Key_F11: case Qt::Key_F12: case Qt::Key_Delete: case Qt::Key_Escape:
             if (t == QEvent::ShortcutOverride) { ev->accept(); return true; }
             return handleKey(ke->key());
         default: return false;
@@ -661,6 +664,15 @@ void TFtjxsd1::checkout()
     d.exec();
     // The till's keys come back to the counter (to the card box after a sale) even where no
     // window manager hands the activation back to the window under the dialog.
+    if (!window()->isActiveWindow()) window()->activateWindow();
+}
+
+void TFtjxsd1::closeShift()
+{
+    // The slip in progress stays as it is: it goes to the next shift when it is checked out.
+    TFjiaoban1 d(this);
+    d.setShift(m_slip->till(), m_slip->operatorName());
+    d.exec();
     if (!window()->isActiveWindow()) window()->activateWindow();
 }
 

@@ -32,6 +32,7 @@ public:
     void deleteLine();               // DEL
     bool holdSlip();                 // 挂单-F8
     void checkout();                 // 结帐-F7
+    void closeShift();               // 交班-F12: the cashier's shift close
     void takeUpHeld();               // 取单-F5
     void changeLine(bool price);     // F10 / F11
     void openEmployeeChooser();

@@ -2,6 +2,7 @@
 #include "dm1.h"
 #include "keys.h"
 #include "printing.h"
+#include "salespostings.h"
 #include <QPushButton>
 
 namespace {
@@ -17,7 +18,8 @@ TFxsfx1::TFxsfx1(QWidget *parent) : ListWindow([] {
                  gridColumn("sl", "数量", 70, ColumnKind::Amount), gridColumn("jg", "单价", 70, ColumnKind::PlainMoney), gridColumn("je", "金额", 80, ColumnKind::AmountMoney),
                  gridColumn("cbjg", "成本价", 70, ColumnKind::PlainMoney), gridColumn("cbje", "成本额", 80, ColumnKind::AmountMoney), gridColumn("maoli", "毛利润", 80, ColumnKind::AmountMoney),
                  gridColumn("hybm", "会员卡号", 90), gridColumn("hymc", "会员姓名", 90), gridColumn("jsr", "业务员", 70), gridColumn("bz", "备注", 120),
-                 gridColumn("dh", "单号", 130)};
+                 gridColumn("dh", "单号", 130), gridColumn("zffs", "支付方式", 100)};
+    c.select = sales::detailsWithTenders();
     c.tools = {{ListAction::Query, QStringLiteral("SB1")}, {ListAction::Print, QStringLiteral("SB2")},
                {ListAction::Export, QStringLiteral("SB3")}, {ListAction::Close, QStringLiteral("SB4")}};
     c.legends = {{warningText(), QStringLiteral("销售退货")}};
@@ -58,6 +60,7 @@ QueryDialog *TFxsfx1::makeQuery() { return new TFcxxs1(this); }
 TFcxxs1::TFcxxs1(QWidget *parent) : QueryDialog([] {
     QueryConfig c;
     c.dataset = DM1->AQxsfx1;
+    c.select = sales::detailsWithTenders();
     const Condition dates = Condition::dateRange(QStringLiteral("日期从"), QStringLiteral("CheckBox1"), QStringLiteral("rq"));
     const Condition kind = Condition::choice(QStringLiteral("类　型"), QStringLiteral("ComboBox1"),
                                              {QStringLiteral("全部"), QStringLiteral("销货"), QStringLiteral("退货")},

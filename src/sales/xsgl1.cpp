@@ -195,6 +195,8 @@ TFllxsd1::TFllxsd1(QWidget *parent) : QWidget(parent)
     m_bcjf = ro("bcjf");
     m_dhdz = ro("dhdz");
     m_bz = ro("bz");
+    m_zffs = ro("zffs");
+    m_zffs->setAccessibleName(QStringLiteral("支付方式"));
     const char *labels[] = {"业务员", "销售日期", "会员卡", "姓名", "卡状态", "等级", "折扣", "本次积分", "地址电话", "备注"};
     QLineEdit *boxes[] = {m_jsr, m_rq, m_hybm, m_hymc, m_ztbj, m_dj, m_zk, m_bcjf, m_dhdz, m_bz};
     for (int i = 0; i < 8; ++i) {
@@ -206,6 +208,9 @@ TFllxsd1::TFllxsd1(QWidget *parent) : QWidget(parent)
         g->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2, (i - 8) * 4);
         g->addWidget(boxes[i], 2, (i - 8) * 4 + 1, 1, 3);
     }
+    // How the slip was paid.
+    g->addWidget(new QLabel(QStringLiteral("支付方式"), this), 3, 0);
+    g->addWidget(m_zffs, 3, 1, 1, 7);
     outer->addLayout(g);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -286,6 +291,9 @@ void TFllxsd1::showSlip()
     m_dhdz->setText(dhdz);
     m_hymc->setText(h->text(QStringLiteral("hymc")));
     const QString dh = m_dh->text();
+    QString paidBy;
+    guarded([&] { paidBy = sales::tenderText(sales::slipTenders(DM1->ADOC1, dh)); });
+    m_zffs->setText(paidBy);
     guarded([&] {
         Dataset *l = DM1->AQxsc1;
         l->suspend();

@@ -55,7 +55,8 @@ private:
     void move(int row, bool backwards);
     QLabel *m_state = nullptr;
     QLineEdit *m_dh = nullptr, *m_jsr = nullptr, *m_rq = nullptr, *m_hybm = nullptr, *m_hymc = nullptr,
-              *m_ztbj = nullptr, *m_dj = nullptr, *m_zk = nullptr, *m_bcjf = nullptr, *m_dhdz = nullptr, *m_bz = nullptr;
+              *m_ztbj = nullptr, *m_dj = nullptr, *m_zk = nullptr, *m_bcjf = nullptr, *m_dhdz = nullptr, *m_bz = nullptr,
+              *m_zffs = nullptr;
     QTableView *m_grid = nullptr;
     QStatusBar *m_status = nullptr;
     QList<QLabel *> m_panels;

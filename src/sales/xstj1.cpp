@@ -1,4 +1,6 @@
 #include "xstj1.h"
+#include "salesscreens.h"
+#include "salespostings.h"
 #include "dm1.h"
 #include "frame.h"
 #include "guard.h"
@@ -430,19 +432,7 @@ void TFxstj1::onDetails()
                                  g == Grouping::None ? QString() : ds->text(QStringLiteral("fenzu")));
     // The details window: the open one to the front, else a new one (which first fills itself
     // with today's lines, then takes these).
-    TFxsfx1 *details = nullptr;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *f = qobject_cast<TFxsfx1 *>(w); f && f->isVisible()) details = f;
-    // The window the menu would open, so that the menu then finds it open.
-    if (!details && frame()) details = qobject_cast<TFxsfx1 *>(frame()->openMenuChild(QStringLiteral("TFxsfx1")));
-    if (details) {
-        if (!frame() || !frame()->activateIfOpen(details)) details->raise();
-    } else {
-        details = new TFxsfx1(nullptr);
-        details->setAttribute(Qt::WA_DeleteOnClose);
-        if (frame()) frame()->showChild(details);
-        else details->show();
-    }
+    TFxsfx1 *details = menuChild<TFxsfx1>(QStringLiteral("TFxsfx1"));
     if (guarded([&] { open(*DM1->AQxsfx1, q); })) details->refreshStatus();
 }
 
@@ -456,7 +446,10 @@ TFcxxstj1::TFcxxstj1(QWidget *parent) : QDialog(parent), m_window(qobject_cast<T
     Condition dates = Condition::dateRange(QStringLiteral("日期从"), QStringLiteral("CheckBox1"), QStringLiteral("rq"));
     const Condition kind = Condition::choice(QStringLiteral("类　型"), QStringLiteral("ComboBox1"),
                                              {QStringLiteral("全部"), QStringLiteral("销货"), QStringLiteral("退货")}, {});
-    m_boxes = new ConditionBoxes(this, {dates, kind, Condition::like(QStringLiteral("会　员"), QStringLiteral("Edit1"), QStringLiteral("hybm")),
+    QStringList tenders{QStringLiteral("全部")};
+    guarded([&] { tenders << sales::tenderTypes(DM1->ADOC1); });
+    const Condition tender = Condition::choice(QStringLiteral("支付方式"), QStringLiteral("ComboBox2"), tenders, {});
+    m_boxes = new ConditionBoxes(this, {dates, kind, tender, Condition::like(QStringLiteral("会　员"), QStringLiteral("Edit1"), QStringLiteral("hybm")),
                                         Condition::like(QStringLiteral("条　　码"), QStringLiteral("Edit2"), QStringLiteral("txm")),
                                         Condition::like(QStringLiteral("品名规格"), QStringLiteral("Edit3"), QStringLiteral("ppgg")),
                                         Condition::like(QStringLiteral("员　　工"), QStringLiteral("Edit4"), QStringLiteral("jsr"))});
@@ -520,6 +513,8 @@ Conditions TFcxxstj1::conditions() const
     c.name = text("Edit3");
     c.employee = text("Edit4");
     c.kind = SaleKind(findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentIndex());
+    if (const auto *tender = findChild<QComboBox *>(QStringLiteral("ComboBox2")); tender && tender->currentIndex() > 0)
+        c.tender = tender->currentText();
     c.dated = findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked();
     c.from = findChild<QDateEdit *>(QStringLiteral("DateTimePicker1"))->date();
     c.to = findChild<QDateEdit *>(QStringLiteral("DateTimePicker2"))->date();

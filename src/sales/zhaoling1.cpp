@@ -7,16 +7,20 @@
 #include "numberbox.h"
 #include "saleline.h"
 #include "counterslip.h"
-#include "receiptprinter.h"
+#include "receiptout.h"
 #include "tjxsd1.h"
+#include "pinyin.h"
+#include <QButtonGroup>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,6 +30,22 @@ QString shop(const char *field)
     if (!d || !d->isOpen() || d->isEmpty()) return {};
     const int c = d->fieldIndex(QLatin1String(field));
     return c < 0 ? QString() : d->textAt(0, c);
+}
+
+bool isCash(const QString &type) { return type.compare(sales::cashTender(), Qt::CaseInsensitive) == 0; }
+
+// The key of a tender type's button: the first of its initials' letters still free (现金 X,
+// 微信 W, 支付宝 Z, 银行卡 Y), else any free letter; none when every letter is taken.
+QChar tenderKey(const QString &type, QString &taken)
+{
+    QString candidates = pinyin::initials(type).section(u' ', 0, 0).toUpper() + type.toUpper();
+    for (char c = 'A'; c <= 'Z'; ++c) candidates += QLatin1Char(c);
+    for (const QChar c : std::as_const(candidates))
+        if (c >= u'A' && c <= u'Z' && !taken.contains(c)) {
+            taken += c;
+            return c;
+        }
+    return {};
 }
 }
 
@@ -75,6 +95,56 @@ TFzhaoling1::TFzhaoling1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counte
     g->addWidget(paid, 3, 2);
     outer->addLayout(g);
 
+    // How the customer pays: a button per tender type, the lines paid so far. The types' keys
+    // leave A (付清) and D (删除支付) and the digits of the printing free.
+    QStringList types;
+    guarded([&] { types = sales::tenderTypes(DM1->ADOC1); });
+    if (!types.contains(sales::cashTender(), Qt::CaseInsensitive)) types.prepend(sales::cashTender());
+    auto *typeRow = new QHBoxLayout;
+    auto *typeLabel = new QLabel(QStringLiteral("支付方式"), this);
+    typeRow->addWidget(typeLabel);
+    auto *group = new QButtonGroup(this);
+    QString taken = QStringLiteral("AD");
+    int n = 0;
+    for (const QString &type : std::as_const(types)) {
+        const QChar key = tenderKey(type, taken);
+        auto *b = new QPushButton(key.isNull() ? type : type + QStringLiteral("(&") + key + u')', this);
+        b->setObjectName(QStringLiteral("zffs%1").arg(++n));
+        b->setAccessibleName(type);
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->installEventFilter(this);
+        group->addButton(b);
+        typeRow->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, type] { chooseTender(type); });
+        m_types << b;
+    }
+    typeRow->addStretch();
+    outer->addLayout(typeRow);
+    auto *lineRow = new QHBoxLayout;
+    m_lines = new QTableWidget(0, 2, this);
+    m_lines->setObjectName(QStringLiteral("xszf"));
+    m_lines->setAccessibleName(QStringLiteral("支付明细"));
+    m_lines->setHorizontalHeaderLabels({QStringLiteral("支付方式"), QStringLiteral("金额")});
+    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lines->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lines->setFocusPolicy(Qt::ClickFocus);
+    m_lines->verticalHeader()->hide();
+    m_lines->horizontalHeader()->setStretchLastSection(true);
+    m_lines->setFixedHeight(96);
+    lineRow->addWidget(m_lines, 1);
+    m_remove = new QPushButton(QStringLiteral("删除支付(&D)"), this);
+    m_remove->setObjectName(QStringLiteral("BitBtn5"));
+    m_remove->setAccessibleName(QStringLiteral("删除支付"));
+    m_remove->setAutoDefault(false);
+    m_remove->setFocusPolicy(Qt::NoFocus); // by its key or the mouse; Tab stays with the payment
+    m_remove->installEventFilter(this);
+    connect(m_remove, &QPushButton::clicked, this, [this] { removeTender(); });
+    lineRow->addWidget(m_remove, 0, Qt::AlignTop);
+    outer->addLayout(lineRow);
+
     auto *radios = new QHBoxLayout;
     m_receipt = printingChoice("同时打印小票", 1);
     m_slip = printingChoice("同时打印单据", 2);
@@ -115,7 +185,10 @@ TFzhaoling1::TFzhaoling1(TFtjxsd1 *counter) : QDialog(counter), m_counter(counte
     }
     m_zhifu->setText(QStringLiteral("0"));
     m_zhifu->selectAll();
-    resize(460, 360);
+    m_type = sales::cashTender();
+    for (QPushButton *b : std::as_const(m_types)) b->setChecked(isCash(b->accessibleName()));
+    showTenders();
+    resize(520, 500);
 }
 
 void TFzhaoling1::showEvent(QShowEvent *e)
@@ -130,11 +203,78 @@ void TFzhaoling1::showEvent(QShowEvent *e)
 
 void TFzhaoling1::recompute()
 {
-    // A payment beyond the range shows no change; confirming then refuses it.
-    const auto change = numbers::inRange(m_zhifu)
-                            ? Decimal::checkedSub(Decimal::parseOr(m_zhifu->text()), Decimal::parseOr(m_yse->text()))
-                            : std::nullopt;
+    // A payment beyond the range shows no change; confirming then refuses it. The change is what
+    // the tender lines and the box pay beyond the amount due (negative: still to pay).
+    std::optional<Decimal> paid = numbers::inRange(m_zhifu) ? std::optional(Decimal::parseOr(m_zhifu->text())) : std::nullopt;
+    for (const sales::Tender &t : m_tenders)
+        if (paid) paid = Decimal::checkedAdd(*paid, t.amount);
+    const auto change = paid ? Decimal::checkedSub(*paid, Decimal::parseOr(m_yse->text())) : std::nullopt;
     m_zhaoling->setText(change ? change->toPlain() : QString());
+}
+
+void TFzhaoling1::showTenders()
+{
+    m_lines->setRowCount(int(m_tenders.size()));
+    for (int i = 0; i < int(m_tenders.size()); ++i) {
+        m_lines->setItem(i, 0, new QTableWidgetItem(m_tenders[size_t(i)].type));
+        auto *amount = new QTableWidgetItem(m_tenders[size_t(i)].amount.toFixed(2));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_lines->setItem(i, 1, amount);
+    }
+    m_remove->setEnabled(!m_tenders.empty());
+    recompute();
+}
+
+sales::Tenders TFzhaoling1::tenders() const
+{
+    sales::Tenders all = m_tenders;
+    const Decimal box = Decimal::parseOr(m_zhifu->text());
+    if (!box.isZero()) all.push_back({m_type, box});
+    return all;
+}
+
+bool TFzhaoling1::keepBoxAmount()
+{
+    if (!numbers::checkRange({m_zhifu})) return false;
+    numbers::roundBox(m_zhifu);
+    const Decimal box = Decimal::parseOr(m_zhifu->text());
+    if (box.isZero()) return true;
+    const sales::Payment p = sales::settle(Decimal::parseOr(m_yse->text()), tenders());
+    if (p.refused()) {
+        msg::warning(this, p.refusal);
+        m_zhifu->setFocus();
+        m_zhifu->selectAll();
+        return false;
+    }
+    // One line per type: a second amount of the same type adds to it.
+    auto same = std::find_if(m_tenders.begin(), m_tenders.end(), [&](const sales::Tender &t) { return t.type == m_type; });
+    if (same != m_tenders.end()) same->amount = same->amount + box;
+    else m_tenders.push_back({m_type, box});
+    m_zhifu->setText(QStringLiteral("0"));
+    showTenders();
+    return true;
+}
+
+bool TFzhaoling1::chooseTender(const QString &type)
+{
+    if (type != m_type && !keepBoxAmount()) {
+        for (QPushButton *b : std::as_const(m_types)) b->setChecked(b->accessibleName() == m_type);
+        return false;
+    }
+    m_type = type;
+    for (QPushButton *b : std::as_const(m_types)) b->setChecked(b->accessibleName() == type);
+    m_zhifu->setFocus(Qt::ShortcutFocusReason);
+    m_zhifu->selectAll();
+    return true;
+}
+
+void TFzhaoling1::removeTender()
+{
+    if (m_tenders.empty()) return;
+    const int row = m_lines->currentRow();
+    m_tenders.erase(m_tenders.begin() + (row >= 0 && row < int(m_tenders.size()) ? row : int(m_tenders.size()) - 1));
+    showTenders();
+    m_zhifu->setFocus(Qt::OtherFocusReason);
 }
 
 QRadioButton *TFzhaoling1::printingChoice(const char *caption, int key)
@@ -152,7 +292,9 @@ bool TFzhaoling1::eventFilter(QObject *obj, QEvent *e)
     // A button's key acts at once (not after a pressed look), and the keys stay with the payment.
     if (e->type() != QEvent::Shortcut) return QDialog::eventFilter(obj, e);
     if (obj == m_paid) payInFull();
+    else if (obj == m_remove) removeTender();
     else if (auto *r = qobject_cast<QRadioButton *>(obj)) r->setChecked(true);
+    else if (auto *b = qobject_cast<QPushButton *>(obj); b && m_types.contains(b)) return chooseTender(b->accessibleName()), true;
     else return false;
     m_zhifu->setFocus(Qt::ShortcutFocusReason);
     return true;
@@ -163,7 +305,13 @@ void TFzhaoling1::payInFull()
     // A refund (a negative amount due) is paid out in full: the customer pays nothing and the
     // change is the refund.
     const Decimal due = Decimal::parseOr(m_yse->text());
-    m_zhifu->setText(due < Decimal() ? QStringLiteral("0") : m_yse->text());
+    if (m_tenders.empty()) {
+        m_zhifu->setText(due < Decimal() ? QStringLiteral("0") : m_yse->text());
+    } else {
+        Decimal kept;
+        for (const sales::Tender &t : m_tenders) kept += t.amount;
+        m_zhifu->setText(due > kept ? (due - kept).toPlain() : QStringLiteral("0"));
+    }
     recompute();
     m_zhifu->setFocus(Qt::OtherFocusReason);
 }
@@ -174,8 +322,12 @@ receipt::Data TFzhaoling1::receiptData() const
     r.header = shop("mcdy");
     r.time = QDateTime::currentDateTime();
     r.due = Decimal::parseOr(m_yse->text());
-    r.paid = Decimal::parseOr(m_zhifu->text());
+    const sales::Payment p = sales::settle(r.due, tenders());
+    r.paid = p.paid;
     r.change = Decimal::parseOr(m_zhaoling->text());
+    // A sale paid in cash alone prints as it always did; otherwise each tender on its line.
+    if (!p.refused() && !(p.lines.size() <= 1 && p.nonCash.isZero()))
+        for (const sales::Tender &t : p.lines) r.tenders << receipt::Tender{t.type, t.amount};
     r.slipPoints = Decimal::parseOr(m_bcjf->text());
     r.totalPoints = Decimal::parseOr(m_zjf->text());
     r.footer1 = shop("dybz3");
@@ -195,7 +347,16 @@ bool TFzhaoling1::confirm()
     // A payment is never read as something else: beyond the range it is refused, not taken as 0.
     if (!numbers::checkRange({m_zhifu})) return false;
     numbers::roundBox(m_zhifu);
-    const Decimal due = Decimal::parseOr(m_yse->text()), paid = Decimal::parseOr(m_zhifu->text());
+    const Decimal due = Decimal::parseOr(m_yse->text());
+    const sales::Tenders paidBy = tenders();
+    const sales::Payment payment = sales::settle(due, paidBy);
+    if (payment.refused()) {
+        msg::warning(this, payment.refusal);
+        m_zhifu->setFocus();
+        m_zhifu->selectAll();
+        return false;
+    }
+    const Decimal paid = payment.paid;
     if (due > paid
         && msg::yesNo(this, QStringLiteral("顾客支付＜应收金额，是否重新支付？\n\n　　［是］：重新填写支付\n\n　　［否］：计入顾客欠款"))) {
         m_zhifu->setFocus();
@@ -212,7 +373,7 @@ bool TFzhaoling1::confirm()
     const bool printing = m_receipt->isChecked();
     const receipt::Data data = printing ? receiptData() : receipt::Data{};
     sales::CheckoutResult posted;
-    if (!guarded([&] { posted = slip()->checkout(paid, QDate::currentDate()); })) return false;
+    if (!guarded([&] { posted = slip()->checkout(paidBy, QDate::currentDate()); })) return false;
     if (posted.refused() && posted.stale) {
         msg::warning(this, posted.refusal);
         reject();
@@ -225,27 +386,17 @@ bool TFzhaoling1::confirm()
         m_zhifu->selectAll();
         return false;
     }
-    if (printing) printReceipt(data, paid);
+    if (printing) printReceipt(data, !posted.cash.isZero() || !posted.change.isZero());
     m_counter->slipCheckedOut();
     accept();
     return true;
 }
 
-bool TFzhaoling1::printReceipt(const receipt::Data &data, Decimal paid)
+bool TFzhaoling1::printReceipt(const receipt::Data &data, bool cashMoved)
 {
-    receiptprinter::Settings printer;
-    guarded([&] { printer = receiptprinter::fromShop(DM1->ADOC1); });
-    // The drawer opens when money is taken.
-    const receipt::Commands commands{printer.cut, printer.drawer && paid > Decimal()};
-    const QByteArray bytes = receipt::printerBytes(receipt::bytes(data, printer.columns), commands);
-    for (;;) {
-        QString error;
-        if (receiptprinter::send(receiptprinter::devicePath(printer.device), bytes, &error)) return true;
-        // The sale stays saved whatever the printer does: only the printing is tried again.
-        // The question before the printer's own detail, which may be long.
-        const DbError::Parts p = DbError::splitDetail(error);
-        if (!msg::yesNo(this, QStringLiteral("小票打印失败：") + p.words + QStringLiteral("\n\n本单已结帐保存。是否重新打印小票？")
-                                  + (p.detail.isEmpty() ? QString() : u'\n' + DbError::detailMarker() + p.detail)))
-            return false;
-    }
+    // The drawer opens when cash is taken or given back, never for a sale paid by code or card.
+    // The sale stays saved whatever the printer does: only the printing is tried again.
+    return receiptout::print(
+        this, [&](int columns) { return receipt::bytes(data, columns); }, cashMoved, QStringLiteral("小票打印失败："),
+        QStringLiteral("本单已结帐保存。是否重新打印小票？"));
 }

@@ -293,6 +293,7 @@ private Q_SLOTS:
             QTest::newRow("server database of version 5") << 5;
             QTest::newRow("server database of version 6") << 6;
             QTest::newRow("server database of version 7") << 7;
+            QTest::newRow("server database of version 8") << 8;
         }
     }
     void upgradedAsNew()
@@ -303,19 +304,21 @@ private Q_SLOTS:
         std::unique_ptr<OlderServerDatabase> older;
         QString path = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
         const QString goods = QStringLiteral("INSERT INTO sp (txm, ppgg, dw) VALUES ('6901', '可口可乐', '瓶')");
+        // The code as the program of that version filled it: a code for each reading since version 8.
+        const QString filled = version >= 8 ? QStringLiteral("kkkl kkky") : QStringLiteral("kkkl");
         QString error;
         if (server) {
             older = std::make_unique<OlderServerDatabase>(version);
             path = older->path;
             QVERIFY2(runOnServer(path, goods, &error), qPrintable(error));
             // As the program of that version filled it (version 7 lets a null code be filled).
-            QVERIFY2(runOnServer(path, QStringLiteral("UPDATE sp SET pym = 'kkkl'"), &error), qPrintable(error));
+            QVERIFY2(runOnServer(path, QStringLiteral("UPDATE sp SET pym = '%1'").arg(filled), &error), qPrintable(error));
         } else {
             QVERIFY2(sqliteShell(path, schema::createStatements(schema::Engine::File, version).join(QStringLiteral(";\n")) + u';', &error),
                      qPrintable(error));
-            if (version == 7) {
+            if (version >= 7) {
                 // Any tool writes goods; the program of that version filled in their code.
-                QVERIFY2(sqliteShell(path, goods + QStringLiteral("; UPDATE sp SET pym = 'kkkl';"), &error), qPrintable(error));
+                QVERIFY2(sqliteShell(path, goods + QStringLiteral("; UPDATE sp SET pym = '%1';").arg(filled), &error), qPrintable(error));
             } else if (version >= 5) {
                 // Goods could be written there only by this program, which has the function the
                 // triggers of those versions call; its code was filled in then.
@@ -338,6 +341,40 @@ private Q_SLOTS:
         const Declared now = declared(c), made = declared(fresh.conn());
         QVERIFY2(now.tables.contains(made.tables), qPrintable(QStringList((made.tables - now.tables).values()).join(u'\n')));
         QCOMPARE(now.rules, made.rules);
+    }
+
+    // A database of version 8, on either engine, gets the tables of the tender types, of the
+    // slips' tenders and of the shifts, empty as a new database has them: its slips, checked out
+    // before, belong to no shift, and no shift is open.
+    void tendersAndShiftsOnUpgrade()
+    {
+        const bool server = !serverForTests().isEmpty();
+        QTemporaryDir dir;
+        std::unique_ptr<OlderServerDatabase> older;
+        QString path = QDir(dir.path()).filePath(QStringLiteral("QTXData1.mdb"));
+        const QString slip = QStringLiteral("INSERT INTO xsglz (shbj, dh, zhidan, hjje) VALUES ('已审核', 'XS202601050001', '系统管理员', 375000)");
+        QString error;
+        if (server) {
+            older = std::make_unique<OlderServerDatabase>(8);
+            path = older->path;
+            QVERIFY2(runOnServer(path, slip, &error), qPrintable(error));
+        } else {
+            QVERIFY2(sqliteShell(path, schema::createStatements(schema::Engine::File, 8).join(QStringLiteral(";\n")) + u';' + slip + u';', &error),
+                     qPrintable(error));
+        }
+        Connection c;
+        QVERIFY2(c.open(path, &error), qPrintable(error));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        TempDb fresh;
+        for (const char *t : {"zffs", "xszf", "syjb", "jbzf"}) {
+            QCOMPARE(tableRows(c, QString::fromLatin1(t)), 0);
+            QCOMPARE(tableRows(fresh.conn(), QString::fromLatin1(t)), 0);
+        }
+        QCOMPARE(text(c, QStringLiteral("SELECT coalesce(zd, '-') || coalesce(jzsj, '-') || coalesce(jbh, '-') FROM xsglz")),
+                 QStringLiteral("---"));
+        // A shift's number is stored once.
+        c.exec(QStringLiteral("INSERT INTO syjb (jbh) VALUES ('JB202601050001')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec(QStringLiteral("INSERT INTO syjb (jbh) VALUES ('jb202601050001')")));
     }
 
     // Tills of a newer version starting together on an older server database: one brings it up

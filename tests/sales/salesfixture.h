@@ -6,8 +6,10 @@
 #include "tjxsd1.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace fx {
@@ -23,6 +25,20 @@ inline void clickButton(QWidget *box, const char *caption)
             return;
         }
 }
+
+// The receipt printer of the screen tests: a file in a folder of its own, named by
+// CS_RECEIPT_DEVICE once use() is called.
+struct ReceiptDevice {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("receipt.txt"));
+    void use() const { qputenv("CS_RECEIPT_DEVICE", path.toLocal8Bit()); }
+    void clear() const { QFile::remove(path); }
+    QByteArray printed() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
 
 // The counter's shop (seed::shop); the seeded walk-in member "0000" 散客 is of level 无卡顾客.
 inline void seedShop(Connection &c) { seed::shop(c); }

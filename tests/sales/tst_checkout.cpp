@@ -13,8 +13,7 @@ using namespace fx;
 class TstCheckout : public QObject {
     Q_OBJECT
     TestFrame m_frame;
-    QTemporaryDir m_dir;
-    QString m_device;
+    ReceiptDevice m_receipt;
 
     // F7 on the counter, the dialog handled by `act`.
     static void checkout(Counter &c, std::function<void(TFzhaoling1 *)> act)
@@ -33,27 +32,22 @@ class TstCheckout : public QObject {
         zhifu->setText(QString::fromUtf8(amount));
         QTest::keyClick(zhifu, Qt::Key_Return);
     }
-    QByteArray printed() const
-    {
-        QFile f(m_device);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray printed() const { return m_receipt.printed(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         registerSalesScreens();
-        m_device = m_dir.filePath(QStringLiteral("receipt.txt"));
-        qputenv("CS_RECEIPT_DEVICE", m_device.toLocal8Bit());
+        m_receipt.use();
     }
-    void init() { QFile::remove(m_device); }
+    void init() { m_receipt.clear(); }
 
     void receiptDeviceIsConfigured()
     {
-        QCOMPARE(receiptprinter::devicePath(), m_device);
+        QCOMPARE(receiptprinter::devicePath(), m_receipt.path);
         qunsetenv("CS_RECEIPT_DEVICE");
         QCOMPARE(receiptprinter::devicePath(), QStringLiteral("/dev/usb/lp0"));
-        qputenv("CS_RECEIPT_DEVICE", m_device.toLocal8Bit());
+        qputenv("CS_RECEIPT_DEVICE", m_receipt.path.toLocal8Bit());
     }
 
     // 37.46: due 37.5, change 12.5 from 50, spending + 37.5, the receipt printed, stock taken.
@@ -286,9 +280,9 @@ private Q_SLOTS:
         seedShop(db.conn());
         MessageRecorder rec;
         // A printer that is missing until the operator has answered (switched on, paper in).
-        const QString later = m_dir.filePath(QStringLiteral("later"));
+        const QString later = m_receipt.dir.filePath(QStringLiteral("later"));
         QDir(later).removeRecursively();
-        const QString device = printerFails ? later + QStringLiteral("/receipt.txt") : m_device;
+        const QString device = printerFails ? later + QStringLiteral("/receipt.txt") : m_receipt.path;
         qputenv("CS_RECEIPT_DEVICE", device.toLocal8Bit());
         int questions = 0;
         rec.onMessage = [&](const RecordedMessage &m) {
@@ -306,7 +300,7 @@ private Q_SLOTS:
             z->payInFull();
             closed = z->confirm() && !z->isVisible();
         });
-        qputenv("CS_RECEIPT_DEVICE", m_device.toLocal8Bit());
+        qputenv("CS_RECEIPT_DEVICE", m_receipt.path.toLocal8Bit());
         QFile receipt(device);
         QCOMPARE(receipt.exists() && receipt.size() > 0, printed);
         QCOMPARE(questions, printerFails ? 1 : 0);

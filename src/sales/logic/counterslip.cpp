@@ -407,13 +407,15 @@ Slip CounterSlip::slip() const
 
 Totals CounterSlip::hold(const QDate &today) { return sales::hold(m_conn, slip(), m_mode, today); }
 
-CheckoutResult CounterSlip::checkout(Decimal paid, const QDate &today)
+CheckoutResult CounterSlip::checkout(Decimal paid, const QDate &today) { return checkout(Tenders{{cashTender(), paid}}, today); }
+
+CheckoutResult CounterSlip::checkout(const Tenders &tenders, const QDate &today)
 {
     // The lines the counter shows (and the receipt prints), to be found in the database.
     Shown shown;
     shown.lines = lineCount();
     for (const LineView &l : lines()) shown.hjje += l.je;
-    return sales::checkout(m_conn, slip(), m_mode, paid, today, shown);
+    return sales::checkout(m_conn, slip(), m_mode, tenders, today, shown);
 }
 
 void CounterSlip::reloadLines()

@@ -123,7 +123,8 @@ public:
     SaveCheck check() const;
     Slip slip() const;
     Totals hold(const QDate &today);
-    CheckoutResult checkout(Decimal paid, const QDate &today);
+    CheckoutResult checkout(Decimal paid, const QDate &today); // in cash
+    CheckoutResult checkout(const Tenders &tenders, const QDate &today);
 
     // Numbering and starting over.
     // A new slip numbered after the last slip first saved today and the numbers other tills have

@@ -3,6 +3,8 @@
 #include "docnumber.h"
 #include "saleline.h"
 #include "stockposting.h"
+#include <QDateTime>
+#include <algorithm>
 
 namespace sales {
 namespace {
@@ -103,6 +105,107 @@ QString lineNegative() { return QStringLiteral("明细的单价或积分基数�
 QString totalOutOfRange() { return QStringLiteral("合计金额超出范围，单据未保存！"); }
 QString paymentOutOfRange() { return QStringLiteral("顾客支付超出范围！"); }
 QString unaudited() { return auditmark::unaudited(); }
+QString cashTender() { return QStringLiteral("现金"); }
+QString nonCashOverDue() { return QStringLiteral("非现金支付不可超过应收金额！"); }
+QString noTenderType() { return QStringLiteral("请选择支付方式！"); }
+
+Payment settle(Decimal due, const Tenders &tenders)
+{
+    Payment p;
+    for (const Tender &t : tenders) {
+        if (t.amount.isNegative() || !Decimal::withinEntry(t.amount)) {
+            p.refusal = paymentOutOfRange();
+            return p;
+        }
+        if (t.amount.isZero()) continue;
+        const QString type = t.type.trimmed();
+        if (type.isEmpty()) {
+            p.refusal = noTenderType();
+            return p;
+        }
+        const bool cash = type.compare(cashTender(), Qt::CaseInsensitive) == 0;
+        const auto paid = Decimal::checkedAdd(p.paid, t.amount);
+        const auto part = Decimal::checkedAdd(cash ? p.cash : p.nonCash, t.amount);
+        if (!paid || !part || !Decimal::withinEntry(*paid)) {
+            p.refusal = paymentOutOfRange();
+            return p;
+        }
+        p.paid = *paid;
+        (cash ? p.cash : p.nonCash) = *part;
+        auto same = std::find_if(p.lines.begin(), p.lines.end(),
+                                 [&](const Tender &l) { return l.type.compare(type, Qt::CaseInsensitive) == 0; });
+        if (same != p.lines.end()) same->amount = same->amount + t.amount;
+        else p.lines.push_back({cash ? cashTender() : type, t.amount});
+    }
+    // Change comes from the drawer: a card or a code is never paid beyond what is due.
+    if (p.nonCash > (due.isNegative() ? Decimal() : due)) {
+        p.refusal = nonCashOverDue();
+        return p;
+    }
+    if (p.paid > due) p.change = p.paid - due;
+    else p.receivable = due - p.paid;
+    return p;
+}
+
+std::vector<TenderLine> slipTenders(Connection &c, const QString &dh)
+{
+    std::vector<TenderLine> out;
+    {
+        Statement st = c.prepare(QStringLiteral("SELECT zffs, je, zl FROM xszf WHERE dh=? ORDER BY id"), params(dh));
+        while (st.step()) out.push_back({st.text(0), st.dec(1), st.dec(2)});
+    }
+    if (!out.empty()) return out;
+    // Checked out before tenders were kept (or all on account): what was paid was cash.
+    Statement st = c.prepare(QStringLiteral("SELECT hjje FROM xsglz WHERE dh=? AND shbj=? ORDER BY id"), params(dh, audited()));
+    if (!st.step()) return out;
+    const Decimal due = saleline::amountDue(st.dec(0));
+    Statement owed = c.prepare(QStringLiteral("SELECT qk FROM ysfx WHERE dh=? AND bz=?"), params(dh, dh));
+    const Decimal paid = owed.step() ? due - owed.dec(0) : due;
+    if (!paid.isZero()) out.push_back({cashTender(), paid.isNegative() ? Decimal() : paid, paid.isNegative() ? -paid : Decimal()});
+    return out;
+}
+
+QString tenderText(const std::vector<TenderLine> &lines)
+{
+    QStringList parts;
+    for (const TenderLine &t : lines) {
+        QString p = t.type + u' ' + t.amount.toFixed(2);
+        if (!t.change.isZero()) p += QStringLiteral(" 找零 ") + t.change.toFixed(2);
+        parts << p;
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
+QString detailsWithTenders()
+{
+    return QStringLiteral("SELECT xsfx.*, coalesce((SELECT group_concat(zffs, '+') FROM xszf WHERE xszf.dh=xsfx.dh AND xszf.je>0), '")
+           + cashTender() + QStringLiteral("') AS zffs FROM xsfx");
+}
+
+QStringList firstTenderTypes()
+{
+    return {cashTender(), QStringLiteral("微信"), QStringLiteral("支付宝"), QStringLiteral("银行卡")};
+}
+
+QStringList tenderTypes(Connection &c)
+{
+    if (!c.exists(QStringLiteral("SELECT 1 FROM zffs"))) return firstTenderTypes();
+    QStringList out;
+    Statement st = c.prepare(QStringLiteral("SELECT zffs FROM zffs ORDER BY id"));
+    while (st.step())
+        if (!st.text(0).trimmed().isEmpty() && !out.contains(st.text(0).trimmed(), Qt::CaseInsensitive)) out << st.text(0).trimmed();
+    return out;
+}
+
+void keepFirstTenderTypes(Connection &c)
+{
+    Connection::Transaction tr(c);
+    c.lockKey(QStringLiteral("zffs"));
+    if (c.exists(QStringLiteral("SELECT 1 FROM zffs"))) return;
+    Statement ins = c.prepare(QStringLiteral("INSERT INTO zffs (zffs) VALUES (?)"));
+    for (const QString &t : firstTenderTypes()) ins.run(params(t));
+    tr.commit();
+}
 
 QString thisTill() { return Connection::tillName(); }
 
@@ -182,7 +285,7 @@ Totals lineTotals(Connection &c, const QString &dh)
 }
 
 namespace {
-CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
+CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, const Tenders &tenders, const QDate &today,
                             const std::optional<Shown> &shown);
 }
 
@@ -204,15 +307,22 @@ Totals hold(Connection &c, const Slip &slip, Mode mode, const QDate &today)
 CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
                         const std::optional<Shown> &shown)
 {
+    return checkout(c, slip, mode, Tenders{{cashTender(), paid}}, today, shown);
+}
+
+CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, const Tenders &tenders, const QDate &today,
+                        const std::optional<Shown> &shown)
+{
     CheckoutResult r;
-    if (paid.isNegative() || !Decimal::withinEntry(paid)) {
-        r.refusal = paymentOutOfRange();
+    // What can be told without the slip: an amount out of range or without its type.
+    if (const Payment p = settle(Decimal::maxEntry(), tenders); p.refused()) {
+        r.refusal = p.refusal;
         return r;
     }
     try {
         r = c.retrying([&] {
             Connection::Transaction tr(c);
-            CheckoutResult posted = postCheckout(c, slip, mode, paid, today, shown);
+            CheckoutResult posted = postCheckout(c, slip, mode, tenders, today, shown);
             if (!posted.refused()) tr.commit();
             return posted;
         });
@@ -225,7 +335,7 @@ CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid
 }
 
 namespace {
-CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
+CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, const Tenders &tenders, const QDate &today,
                             const std::optional<Shown> &shown)
 {
     CheckoutResult r;
@@ -246,11 +356,36 @@ CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal 
         r.stale = true;
         return r;
     }
+    r.due = saleline::amountDue(r.totals.hjje);
+    const Payment pay = settle(r.due, tenders);
+    if (pay.refused()) {
+        r.refusal = pay.refusal;
+        return r;
+    }
+    r.paid = pay.paid;
+    r.cash = pay.cash;
+    r.change = pay.change;
     QVariantList goods;
     for (const Row &l : rows) goods << l.txm;
     c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"), goods);
-    r.due = saleline::amountDue(r.totals.hjje);
     saveHeader(c, slip, mode, audited(), r.totals, today);
+    // The slip joins the open shift of its till and operator.
+    c.exec(QStringLiteral("UPDATE xsglz SET zd=?, jzsj=?, jbh=NULL WHERE dh=?"),
+           params(slip.till.isEmpty() ? thisTill() : slip.till,
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), slip.dh));
+    // Its tenders, the change with the cash (a refund is change without cash taken). Rows left
+    // under the number by a slip removed without its tenders are not this slip's.
+    c.exec(QStringLiteral("DELETE FROM xszf WHERE dh=?"), params(slip.dh));
+    {
+        Statement ins = c.prepare(QStringLiteral("INSERT INTO xszf (dh, zffs, je, zl) VALUES (?, ?, ?, ?)"));
+        bool changeGiven = pay.change.isZero();
+        for (const Tender &t : pay.lines) {
+            const bool cash = t.type == cashTender();
+            ins.run(params(slip.dh, t.type, t.amount, cash ? pay.change : Decimal()));
+            changeGiven = changeGiven || cash;
+        }
+        if (!changeGiven) ins.run(params(slip.dh, cashTender(), Decimal(), pay.change));
+    }
 
     {
         Statement ins = c.prepare(QStringLiteral("INSERT INTO xsfx (rq, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli, "
@@ -262,8 +397,8 @@ CheckoutResult postCheckout(Connection &c, const Slip &slip, Mode mode, Decimal 
         }
     }
 
-    if (r.due > paid) {
-        r.receivable = r.due - paid;
+    if (!pay.receivable.isZero()) {
+        r.receivable = pay.receivable;
         c.exec(QStringLiteral("INSERT INTO ysfx (dh, rq, jsr, hybm, hymc, qk, bz, kdrq) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                {{{}, slip.dh}, {{}, slip.rq}, {{}, slip.jsr}, {{}, slip.hybm}, {{}, slip.hymc}, {{}, v(r.receivable)},
                 {{}, slip.dh}, {{}, slip.rq}});
@@ -343,6 +478,7 @@ Reversal unaudit(Connection &c, const QString &dh)
     }
     c.exec(QStringLiteral("DELETE FROM xsfx WHERE dh=?"), {{{}, dh}});
     c.exec(QStringLiteral("DELETE FROM ysfx WHERE dh=?"), {{{}, dh}});
+    c.exec(QStringLiteral("DELETE FROM xszf WHERE dh=?"), {{{}, dh}});
     c.exec(QStringLiteral("UPDATE xsglz SET shbj=? WHERE dh=?"), {{{}, unaudited()}, {{}, dh}});
     tr.commit();
     return Reversal::Reversed;
@@ -355,6 +491,7 @@ void deleteSlip(Connection &c, const QString &dh)
     c.exec(QStringLiteral("DELETE FROM xsglc WHERE dh=?"), {{{}, dh}});
     c.exec(QStringLiteral("DELETE FROM xsfx WHERE dh=?"), {{{}, dh}});
     c.exec(QStringLiteral("DELETE FROM ysfx WHERE dh=?"), {{{}, dh}});
+    c.exec(QStringLiteral("DELETE FROM xszf WHERE dh=?"), {{{}, dh}});
     c.exec(QStringLiteral("DELETE FROM xsglz WHERE dh=?"), {{{}, dh}});
     tr.commit();
 }

@@ -10,7 +10,9 @@
 #include "decimal.h"
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace sales {
 QString audited();   // 已审核
@@ -82,10 +84,57 @@ struct Shown {
     Decimal hjje;
 };
 
+// How the customer paid: tenders of the types of the code list zffs (现金 the cash the drawer
+// takes, the others paid to the shop's own code or terminal). Change is given from cash only: the
+// non-cash tenders together never exceed the amount due, so what is paid beyond it is cash.
+struct Tender {
+    QString type;
+    Decimal amount;
+};
+using Tenders = std::vector<Tender>;
+QString cashTender();     // 现金
+QString nonCashOverDue(); // 非现金支付不可超过应收金额！
+QString noTenderType();   // a tender without its type
+
+// What tenders come to against an amount due: the lines by type (in the order first given, the
+// amounts of one type added, nothing for a zero amount), what was paid in all, in cash and
+// otherwise, the change (from cash) and the unpaid rest (the receivable). Refused (the reason)
+// when an amount is negative or beyond what may be typed, the total does not fit, a type is
+// missing, or the non-cash tenders exceed what is due.
+struct Payment {
+    Tenders lines;
+    Decimal paid, cash, nonCash, change, receivable;
+    QString refusal;
+    bool refused() const { return !refusal.isEmpty(); }
+};
+Payment settle(Decimal due, const Tenders &tenders);
+
+// A slip's tenders as stored: type, amount taken, change given.
+struct TenderLine {
+    QString type;
+    Decimal amount, change;
+    bool operator==(const TenderLine &) const = default;
+};
+// The tenders of a checked-out slip. A slip checked out before tenders were kept counts as paid
+// in cash: what was due less its receivable. A held slip has none.
+std::vector<TenderLine> slipTenders(Connection &c, const QString &dh);
+// How a slip was paid, as one text: "现金 50.00 找零 12.50，微信 17.50"; empty for a held slip.
+QString tenderText(const std::vector<TenderLine> &lines);
+// The sales details with the tender types of their slip (column zffs, "现金+微信"; slips without
+// tenders count as cash), for a list of details.
+QString detailsWithTenders();
+// The tender types the checkout offers, in their order; a list never kept yet (empty) offers the
+// four every shop starts with.
+QStringList tenderTypes(Connection &c);
+QStringList firstTenderTypes(); // 现金 微信 支付宝 银行卡
+// Stores the four first types when the list holds none, so that the owner can change them.
+void keepFirstTenderTypes(Connection &c);
+
 struct CheckoutResult {
     Totals totals;
     Decimal due;        // the total rounded to one decimal
     Decimal receivable; // the unpaid rest, zero when paid in full
+    Decimal paid, cash, change; // paid in all, of it in cash; the change given (from cash)
     bool memberFound = false;
     QString refusal;    // why nothing was posted; empty when it was
     // The refusal means the counter no longer shows the slip as stored: it shows it again (or
@@ -101,13 +150,18 @@ struct CheckoutResult {
 // given what the counter shows, when the stored lines are not those (count and total).
 CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, Decimal paid, const QDate &today,
                         const std::optional<Shown> &shown = std::nullopt);
+// The same paid by the tenders given (cash alone above): the tenders stored with the slip, the
+// slip marked with its till (slip.till, or thisTill()) and time for its cashier's shift. Refused
+// as settle() refuses, nothing written.
+CheckoutResult checkout(Connection &c, const Slip &slip, Mode mode, const Tenders &tenders, const QDate &today,
+                        const std::optional<Shown> &shown = std::nullopt);
 
 enum class Reversal { Reversed, AlreadyHeld, MemberMissing, NoSlip };
 // Un-audit: takes back exactly what checkout did (points, spending, stock, details,
-// receivable); the slip becomes a held slip with its lines unchanged.
+// receivable, tenders); the slip becomes a held slip with its lines unchanged.
 Reversal unaudit(Connection &c, const QString &dh);
 
-// Deletes a slip with its lines, details and receivable; stock and member stay as they are.
+// Deletes a slip with its lines, details, tenders and receivable; stock and member stay as they are.
 void deleteSlip(Connection &c, const QString &dh);
 
 // Closing the counter: lines added since the last save are dropped, saved lines deleted or

@@ -1,4 +1,5 @@
 #include "statistics.h"
+#include "salespostings.h"
 #include "dataset.h"
 #include "likepattern.h"
 #include <QHash>
@@ -32,6 +33,12 @@ void addConditions(Query &q, const Conditions &c)
     }
     if (c.kind == SaleKind::Sales) q.lines << QStringLiteral("and sl>0");
     if (c.kind == SaleKind::Returns) q.lines << QStringLiteral("and sl<0");
+    if (!c.tender.trimmed().isEmpty()) {
+        const bool cash = c.tender.trimmed().compare(sales::cashTender(), Qt::CaseInsensitive) == 0;
+        q.lines << QStringLiteral("and (dh in (select dh from xszf where zffs=:zffs and je>0)")
+                       + (cash ? QStringLiteral(" or dh not in (select dh from xszf))") : QStringLiteral(")"));
+        q.bindings.push_back({QStringLiteral(":zffs"), c.tender.trimmed()});
+    }
     if (c.dated) {
         q.lines << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
         q.bindings.push_back({QStringLiteral(":rq1"), isoDate(c.from)});
@@ -106,7 +113,7 @@ Query commissionQuery(const CommissionConditions &c)
 Query detailsQuery(const QString &txm, const QString &ppgg, const QString &dw, Grouping grouping, const QString &fenzu)
 {
     Query q;
-    q.lines << QStringLiteral("SELECT * FROM xsfx") << QStringLiteral("where ppgg=:ppgg") << QStringLiteral("and txm=:txm")
+    q.lines << sales::detailsWithTenders() << QStringLiteral("where ppgg=:ppgg") << QStringLiteral("and txm=:txm")
             << QStringLiteral("and dw=:dw");
     q.bindings = {{QStringLiteral(":ppgg"), ppgg}, {QStringLiteral(":txm"), txm}, {QStringLiteral(":dw"), dw}};
     if (grouping != Grouping::None) {

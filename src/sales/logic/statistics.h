@@ -21,6 +21,9 @@ struct Conditions {
     Grouping grouping = Grouping::None;
     QString member, barcode, name, employee; // "contains"; the member condition always applies
     SaleKind kind = SaleKind::All;
+    // Only slips paid (in part) by this tender type; empty: all. Slips without tenders (checked
+    // out before they were kept) count as paid in cash.
+    QString tender;
     bool dated = false;                      // the date range applies
     QDate from, to;
 };
