@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVersionNumber>
 #include <algorithm>
 #include <cstdio>
@@ -100,13 +101,18 @@ Run runServerProgram(const QString &name, const QStringList &args, const QString
     }
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(exe, tableLine.isEmpty() ? args : QStringList{QStringLiteral("--verbose")} + args);
+    // The dump and restore programs name the tables only when told to be verbose.
+    const bool verbose = !tableLine.isEmpty() && name.startsWith(QLatin1String("pg_"));
+    p.start(exe, verbose ? QStringList{QStringLiteral("--verbose")} + args : args);
     if (!p.waitForStarted()) return {false, QStringLiteral("无法启动 ") + exe, {}};
-    QByteArray errors;
+    QByteArray errors, output;
     int done = 0;
     auto readErrors = [&] {
-        const QByteArray more = p.readAllStandardError();
-        if (!tableLine.isEmpty()) done += int(more.count(tableLine));
+        const QByteArray more = p.readAllStandardError(), out = p.readAllStandardOutput();
+        // The lines naming a table: on the error channel of the dump and restore programs, on
+        // the output of the client ("COPY n" after each table filled).
+        if (!tableLine.isEmpty()) done += int(more.count(tableLine) + out.count(tableLine));
+        output += out;
         errors += more;
         // Verbose lines are not the reason of a failure: only what stays short is kept.
         if (errors.size() > (1 << 20)) errors = errors.right(1 << 16);
@@ -122,7 +128,7 @@ Run runServerProgram(const QString &name, const QStringList &args, const QString
     }
     readErrors();
     Run r;
-    r.out = p.readAllStandardOutput();
+    r.out = output;
     r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!r.ok) {
         // The error lines, without the verbose ones.
@@ -203,13 +209,33 @@ QString databaseOf(const QString &conninfo)
     return user.isEmpty() ? qEnvironmentVariable("PGDATABASE", qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"))) : user;
 }
 
+// The archive over the database in one transaction: every table there now dropped first (also
+// those a later version added that an older archive lacks, which would otherwise stay behind
+// and keep what they use), then the archive's objects made and filled. On an error or a cancel,
+// nothing changes. The archive is first written out as statements (a private file in the
+// system's temporary folder, removed afterwards); the statements are run by the server's own
+// client, which names each table as it fills it.
 Run restoreArchive(const QString &conninfo, const QString &archive, job::Progress *progress)
 {
-    return runServerProgram(QStringLiteral("pg_restore"),
-                            {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                             QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                             QStringLiteral("--dbname=") + databaseOf(conninfo), archive},
-                            conninfo, progress, "processing data for table", serverTables());
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return {false, QStringLiteral("无法建立临时文件夹"), {}};
+    const QString script = scratch.filePath(QStringLiteral("restore.sql"));
+    QString why;
+    if (!files::createFile(script, files::PrivateFile, &why)) return {false, why, {}};
+    Run written = runServerProgram(QStringLiteral("pg_restore"),
+                                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                                    QStringLiteral("--no-privileges"), QStringLiteral("--file=") + script, archive},
+                                   conninfo, progress);
+    if (!written.ok) return written;
+    const QString dropAll = QStringLiteral(
+        "DO $$ DECLARE t record; BEGIN FOR t IN SELECT tablename FROM pg_catalog.pg_tables "
+        "WHERE schemaname = current_schema() LOOP EXECUTE format('DROP TABLE IF EXISTS %I CASCADE', t.tablename); "
+        "END LOOP; END $$;");
+    return runServerProgram(QStringLiteral("psql"),
+                            {QStringLiteral("--no-psqlrc"), QStringLiteral("--single-transaction"),
+                             QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=") + databaseOf(conninfo),
+                             QStringLiteral("--command=") + dropAll, QStringLiteral("--file=") + script},
+                            conninfo, progress, "COPY ", serverTables());
 }
 
 // The restore drops and remakes every table: a till still connected would go on with the
