@@ -494,8 +494,9 @@ std::vector<Delete> statementsOf(Group g)
         break;
     case Group::Purchases: add({{"delete from cgfx"}, {"delete from cgtj1"}}); break;
     case Group::Sales:
+        // How each slip was paid and the cashiers' shifts over them go with the slips.
         add({{"delete from xsglz"}, {"delete from xsglc"}, {"delete from xsfx"}, {"delete from xstj1"}, {"delete from xstj2"},
-             {"delete from xszd"}});
+             {"delete from xszd"}, {"delete from xszf"}, {"delete from syjb"}, {"delete from jbzf"}});
         break;
     case Group::Stock: add({{"delete from sp"}, {"delete from kctz"}, {"delete from rkfx"}, {"delete from ckfx"}}); break;
     case Group::Finance:

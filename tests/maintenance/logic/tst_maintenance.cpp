@@ -696,7 +696,7 @@ void TestMaintenance::clearing_data()
     QTest::newRow("members") << QList<int>{int(Group::Members)} << QStringList{"zp", "duihuan"};
     QTest::newRow("purchases and sales")
         << QList<int>{int(Group::Purchases), int(Group::Sales)}
-        << QStringList{"cgfx", "cgtj1", "xsglz", "xsglc", "xsfx", "xstj1", "xstj2", "xszd"};
+        << QStringList{"cgfx", "cgtj1", "xsglz", "xsglc", "xsfx", "xstj1", "xstj2", "xszd", "xszf", "syjb", "jbzf"};
     QTest::newRow("finance") << QList<int>{int(Group::Finance)} << QStringList{"yffx", "ysfx", "fkfx", "skfx", "szfx"};
 }
 
