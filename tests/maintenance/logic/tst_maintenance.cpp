@@ -604,7 +604,6 @@ void TestMaintenance::restoreCancelledChangesNothing()
     for (QElapsedTimer t; !t.isValid() || t.elapsed() < 60000;) {
         if (!t.isValid()) t.start();
         if (progress.seen().stage == u"正在恢复数据库……") {
-            QThread::msleep(100);
             askedDuringRestore = true;
             progress.cancel();
             break;
