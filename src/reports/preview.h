@@ -66,9 +66,10 @@ public:
     void setupPrinter();
     void printAll();
     void setZoom(Zoom z);
-    // Prints every page on the printer (producing those still missing) with a progress window
-    // whose "取消" stops the job; the job carries the report's title. False when it fails or
-    // was cancelled (cancelled() tells which).
+    // Prints every page on the printer (producing those still missing) off the window's thread,
+    // with a progress window whose "取消" stops the job; the job carries the report's title.
+    // A PDF gets its name only when whole. False when it fails or was cancelled (cancelled()
+    // tells which).
     bool printTo(QPrinter &printer);
     bool printToPdf(const QString &path);
     bool cancelled() const { return m_cancelled; }
@@ -101,8 +102,12 @@ private:
     void applyZoom();
     QString askPdfPath();
     void setBusy(bool busy);
-    // Produces the pages still missing under the progress window; false when cancelled there.
-    bool produceForPrint(class QProgressDialog &progress);
+    // Produces the pages still missing off the window's thread, under the progress window;
+    // false when cancelled there.
+    bool produceAllPages();
+    // The bar and the page count after pages were produced elsewhere; production resumes when
+    // it was stopped before the end.
+    void finishProduction();
     // The page-count question above kAskAbovePages; true to go on.
     bool confirmPages(QPrinter *printer);
 

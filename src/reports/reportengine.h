@@ -14,7 +14,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <vector>
 
@@ -149,11 +151,13 @@ struct Page {
 };
 
 // Lays a form out into pages, one at a time, so that a long report can be shown from its first
-// page while the rest is still being produced. The form's texts are read when the run starts;
-// the dataset's field values as each page is produced.
+// page while the rest is still being produced. The form's texts and the dataset's rows (a
+// snapshot, Dataset::rows()) are taken when the run starts, so that its pages may be produced and
+// printed on another thread, by one thread at a time.
 class ReportRun {
 public:
     explicit ReportRun(const ReportForm &form);
+    ~ReportRun();
     ReportRun(const ReportRun &) = delete; // holds pointers into its own copy of the bands
     ReportRun &operator=(const ReportRun &) = delete;
 
@@ -183,7 +187,9 @@ private:
     std::vector<Band> m_bands; // a copy: later changes to the form do not reach a running report
     const Band *m_title = nullptr, *m_header = nullptr, *m_colHeader = nullptr, *m_detail = nullptr,
                *m_summary = nullptr, *m_footer = nullptr;
-    QPointer<Dataset> m_ds;
+    Dataset::Rows m_rows;
+    std::shared_ptr<std::atomic<bool>> m_cut; // the dataset was closed or re-queried
+    QMetaObject::Connection m_watch;
     std::vector<int> m_fieldCols; // per detail item: dataset column, -1 when absent
     int m_total = 0;
     int m_row = 0;
