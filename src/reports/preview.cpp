@@ -57,7 +57,9 @@ PageView::PageView(QWidget *parent) : QWidget(parent)
 
 void PageView::setPage(const Page *page, QSizeF paperMm)
 {
-    m_page = page;
+    // A copy: the run keeps only its last few pages laid out.
+    if (page) m_page = *page;
+    else m_page.reset();
     m_paper = paperMm;
     updateSize();
     update();
@@ -239,7 +241,7 @@ void TFdyPreview1::produceSome()
     QElapsedTimer t;
     t.start();
     do {
-        m_run->produceNext();
+        m_run->breakNext();
         // The first page shows at once; the rest follow a slice at a time.
         if (m_current == 0) break;
     } while (!m_run->finished() && t.elapsed() < kSliceMs);
@@ -405,7 +407,7 @@ static void produceRest(ReportRun &run, job::Progress &p)
 {
     p.setStage(QStringLiteral("正在生成报表页……"));
     while (!run.finished() && p.keepGoing()) {
-        run.produceNext();
+        run.breakNext();
         p.report(run.recordsDone(), run.recordCount());
     }
 }

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -25,7 +26,7 @@ public:
     void setPage(const Page *page, QSizeF paperMm);
     void setPixelsPerMm(double pxPerMm);
     double pixelsPerMm() const { return m_pxPerMm; }
-    const Page *page() const { return m_page; }
+    const Page *page() const { return m_page ? &*m_page : nullptr; }
     static constexpr int kBorder = 12; // pixels around the page
 
 protected:
@@ -33,7 +34,7 @@ protected:
 
 private:
     void updateSize();
-    const Page *m_page = nullptr;
+    std::optional<Page> m_page;
     QSizeF m_paper{210, 297};
     double m_pxPerMm = 96 / 25.4;
 };

@@ -231,7 +231,7 @@ QString fitText(const QString &text, const FontSpec &font, double widthMm)
     return fm->elidedText(text, Qt::ElideRight, width);
 }
 
-void ReportRun::placeBand(Page &page, const Band &band, double y, int row)
+void ReportRun::placeBand(Page &page, const Band &band, double y, int row) const
 {
     const double x0 = m_margins.left();
     for (size_t k = 0; k < band.items.size(); ++k) {
@@ -261,27 +261,27 @@ void ReportRun::placeBand(Page &page, const Band &band, double y, int row)
 
 const Page &ReportRun::produceNext()
 {
+    breakNext();
+    return page(pageCount() - 1);
+}
+
+void ReportRun::breakNext()
+{
     // A dataset closed or re-queried under a running report ends it at what is there by now.
     if (m_cut && m_cut->load(std::memory_order_relaxed)) m_total = m_row;
-    Page &page = m_pages.emplace_back();
-    page.number = int(m_pages.size());
+    Break &page = m_breaks.emplace_back();
     page.firstRow = m_row;
+    const bool first = m_breaks.size() == 1;
     const double bottom = m_paper.height() - m_margins.bottom();
     const double bodyBottom = bottom - (m_footer ? m_footer->height : 0.0);
     double y = m_margins.top();
-
-    auto place = [&](const Band *b, int row) {
-        placeBand(page, *b, y, row);
-        y += b->height;
-    };
-    if (m_title && page.number == 1) place(m_title, -1);
-    if (m_header) place(m_header, -1);
-    if (m_colHeader) place(m_colHeader, -1);
+    for (const Band *b : {first ? m_title : nullptr, m_header, m_colHeader})
+        if (b) y += b->height;
     if (m_detail) {
         // A page takes as many whole lines as fit above the footer (at least one, so that a
         // form whose bands overfill the paper still ends).
         while (m_row < m_total && (y + m_detail->height <= bodyBottom + kEps || page.rowCount == 0)) {
-            place(m_detail, m_row);
+            y += m_detail->height;
             ++m_row;
             ++page.rowCount;
         }
@@ -291,27 +291,57 @@ const Page &ReportRun::produceNext()
         if (!m_summary) {
             m_summaryDone = true;
         } else if (y + m_summary->height <= bodyBottom + kEps || page.rowCount == 0) {
-            place(m_summary, -1);
             page.hasSummary = true;
             m_summaryDone = true;
         }
     }
+    m_finished = m_row == m_total && m_summaryDone;
+}
+
+Page ReportRun::layOut(int index) const
+{
+    const Break &b = m_breaks[size_t(index)];
+    Page page;
+    page.number = index + 1;
+    page.firstRow = b.firstRow;
+    page.rowCount = b.rowCount;
+    page.hasSummary = b.hasSummary;
+    const double bottom = m_paper.height() - m_margins.bottom();
+    const double bodyBottom = bottom - (m_footer ? m_footer->height : 0.0);
+    double y = m_margins.top();
+    auto place = [&](const Band *band, int row) {
+        placeBand(page, *band, y, row);
+        y += band->height;
+    };
+    if (m_title && page.number == 1) place(m_title, -1);
+    if (m_header) place(m_header, -1);
+    if (m_colHeader) place(m_colHeader, -1);
+    if (m_detail)
+        for (int row = b.firstRow; row < b.firstRow + b.rowCount; ++row) place(m_detail, row);
+    if (b.hasSummary) place(m_summary, -1);
     if (m_footer) {
         y = bodyBottom;
         place(m_footer, -1);
     }
-    m_finished = m_row == m_total && m_summaryDone;
     return page;
+}
+
+const Page &ReportRun::page(int index) const
+{
+    for (const Page &p : m_laidOut)
+        if (p.number == index + 1) return p;
+    if (int(m_laidOut.size()) >= kKeptPages) m_laidOut.pop_front();
+    return m_laidOut.emplace_back(layOut(index));
 }
 
 void ReportRun::produceAll()
 {
-    while (!m_finished) produceNext();
+    while (!m_finished) breakNext();
 }
 
 bool ReportRun::ensurePage(int index)
 {
-    while (pageCount() <= index && !m_finished) produceNext();
+    while (pageCount() <= index && !m_finished) breakNext();
     return index >= 0 && index < pageCount();
 }
 

@@ -154,6 +154,10 @@ struct Page {
 // page while the rest is still being produced. The form's texts and the dataset's rows (a
 // snapshot, Dataset::rows()) are taken when the run starts, so that its pages may be produced and
 // printed on another thread, by one thread at a time.
+//
+// Producing a page only finds where it breaks (its rows, whether the summary is on it); what is
+// printed where is laid out from the rows when the page is asked for, and only the last few such
+// pages are kept. So a report of any length holds a few numbers per page.
 class ReportRun {
 public:
     explicit ReportRun(const ReportForm &form);
@@ -167,17 +171,26 @@ public:
     int recordsDone() const { return m_row; }
     bool finished() const { return m_finished; }
 
-    const Page &produceNext(); // precondition: !finished()
+    // Finds where the next page breaks (precondition: !finished()).
+    void breakNext();
+    const Page &produceNext(); // breakNext(), and that page laid out
     void produceAll();
     // Produces pages until `index` exists or the report ends; false when there is no such page.
     bool ensurePage(int index);
 
-    int pageCount() const { return int(m_pages.size()); }
-    // Pages keep their address while later pages are produced.
-    const Page &page(int index) const { return m_pages[size_t(index)]; }
+    int pageCount() const { return int(m_breaks.size()); }
+    // A page produced so far, laid out; the reference holds until kKeptPages other pages were asked for.
+    const Page &page(int index) const;
+    static constexpr int kKeptPages = 8;
 
 private:
-    void placeBand(Page &page, const Band &band, double y, int row);
+    struct Break {
+        int firstRow = 0;
+        int rowCount = 0;
+        bool hasSummary = false;
+    };
+    Page layOut(int index) const;
+    void placeBand(Page &page, const Band &band, double y, int row) const;
     QString fieldText(int row, int fieldCol, int decimals) const;
 
     QSizeF m_paper;
@@ -195,7 +208,8 @@ private:
     int m_row = 0;
     bool m_summaryDone = false;
     bool m_finished = false;
-    std::deque<Page> m_pages;
+    std::vector<Break> m_breaks;
+    mutable std::deque<Page> m_laidOut; // the last pages asked for
 };
 
 // A text that does not fit its box ends with "…" so that a cut is never silent.

@@ -9,8 +9,17 @@
 #include "testsupport.h"
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
+// The resident size of this program.
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return f.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
 // Receivables enough for some hundreds of pages, made by the engine in one statement.
 constexpr int kRows = 30000;
 }
@@ -61,6 +70,30 @@ private Q_SLOTS:
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+    }
+
+    // Every page of a long report asked for, as the preview and a print do, twice: only where
+    // the pages break is kept, so the resident size barely moves and is the same both times.
+    void memoryBoundedWhateverThePages()
+    {
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        qint64 after[2] = {};
+        int pages = 0;
+        for (qint64 &size : after) {
+            auto w = preview();
+            rpt::ReportRun &run = *w->run();
+            run.produceAll();
+            pages = run.pageCount();
+            int rows = 0;
+            for (int i = 0; i < pages; ++i) rows += run.page(i).rowCount;
+            QCOMPARE(rows, kRows);
+            size = residentBytes();
+        }
+        QVERIFY(pages > 600);
+        const qint64 mb = 1024 * 1024;
+        QVERIFY2(after[0] - before < 12 * mb, qPrintable(QStringLiteral("grew %1 MB").arg((after[0] - before) / mb)));
+        QVERIFY2(qAbs(after[1] - after[0]) < 4 * mb, qPrintable(QStringLiteral("%1 then %2 MB").arg(after[0] / mb).arg(after[1] / mb)));
     }
 
     // "取消" while laying out the pages and while printing them: the file already under the
