@@ -72,7 +72,8 @@ private Q_SLOTS:
         Connection &c = db.conn();
         fillDatabase(c, kDatabaseBytes);
         QVERIFY(databaseBytes(c) >= kDatabaseBytes);
-        constexpr int kGoods = 30000;
+        // Enough rows for some seconds of work on either engine (a server takes each row in a round trip).
+        const int kGoods = c.isServer() ? 8000 : 30000;
         const QString first = goodsSheet(db.dir(), QStringLiteral("A"), kGoods);
         const QString second = goodsSheet(db.dir(), QStringLiteral("B"), kGoods);
         const int before = goodsCount(c);

@@ -10,6 +10,11 @@
 #include <QTimer>
 #include <functional>
 
+// The progress window of the long work running now, or nullptr.
+inline QProgressDialog *jobWindow();
+
+// Counts from the moment long work starts (its progress window exists) to its end: the time and
+// the longest gap between the ticks of a timer on the window's thread.
 class GapWatch {
 public:
     GapWatch()
@@ -17,27 +22,26 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            const bool running = jobWindow() != nullptr;
+            if (running && m_start < 0) m_start = now;
+            if (m_start >= 0 && m_end < 0) m_longest = std::max(m_longest, now - m_last);
+            if (!running && m_start >= 0 && m_end < 0) m_end = now;
             m_last = now;
-            ++m_ticks;
         });
         m_clock.start();
         m_timer.start();
     }
-    // The longest gap between two ticks so far, in milliseconds, and how many ticks there were.
+    // The longest gap while the work ran, in milliseconds, and how long it ran.
     qint64 longestMs() const { return m_longest; }
-    int ticks() const { return m_ticks; }
-    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    qint64 elapsedMs() const { return m_start < 0 ? 0 : (m_end < 0 ? m_clock.elapsed() : m_end) - m_start; }
     void stop() { m_timer.stop(); }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
-    int m_ticks = 0;
+    qint64 m_last = 0, m_longest = 0, m_start = -1, m_end = -1;
 };
 
-// The progress window of the long work running now, or nullptr.
 inline QProgressDialog *jobWindow()
 {
     for (QWidget *w : QApplication::allWidgets())
