@@ -44,6 +44,7 @@ int chosenPages(const QPrinter *printer, int all)
     return std::max(0, to - from + 1);
 }
 constexpr int kSliceMs = 15; // page production per turn of the event loop
+constexpr int kPagesPerTurn = 200;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,11 +241,13 @@ void TFdyPreview1::produceSome()
     }
     QElapsedTimer t;
     t.start();
+    int pages = 0;
     do {
         m_run->breakNext();
-        // The first page shows at once; the rest follow a slice at a time.
+        // The first page shows at once; the rest follow a slice at a time, the count growing
+        // in the status bar.
         if (m_current == 0) break;
-    } while (!m_run->finished() && t.elapsed() < kSliceMs);
+    } while (!m_run->finished() && ++pages < kPagesPerTurn && t.elapsed() < kSliceMs);
     m_progress->setValue(m_run->finished() ? m_progress->maximum() : m_run->recordsDone());
     if (m_current == 0 && m_run->pageCount() > 0) showPage(1);
     else updateStatus();
