@@ -1,5 +1,5 @@
-// Exporting a list of 100,000 rows by 10 columns against libxlsxwriter writing the same cells
-// directly, and a title-click sort of 100,000 rows, in the same run.
+// Exporting a list of 100,000 rows by 10 columns (the writer alone, and "导出" with its thread)
+// against libxlsxwriter writing the same cells directly, and a title-click sort of 100,000 rows, in the same run.
 #include "dm1.h"
 #include "gridbehaviour.h"
 #include "gridmodel.h"
@@ -92,6 +92,21 @@ void BM_ExportList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows * 10);
 }
 
+// "导出" as the operator starts it: the rows taken from the list, the workbook written on a
+// thread of its own under the progress window, renamed when whole.
+void BM_ExportGrid(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QTemporaryDir out;
+    xlsx::setExportDirectory(out.path());
+    xlsx::setOpener([](QWidget *, const QString &path) { return QFile::remove(path); });
+    for (auto _ : state)
+        if (xlsx::exportGrid(&f.view, &f.view, QStringLiteral("商品资料")).isEmpty()) state.SkipWithError("export failed");
+    xlsx::setOpener({});
+    xlsx::setExportDirectory({});
+    state.SetItemsProcessed(state.iterations() * kRows * 10);
+}
+
 void BM_LibxlsxwriterDirect(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -130,6 +145,7 @@ void BM_TitleClickSort(benchmark::State &state)
 }
 
 BENCHMARK(BM_ExportList)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_LibxlsxwriterDirect)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_TitleClickSort)->Arg(2)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,13 @@
 #include "jobrunner.h"
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 JobRunner::JobRunner(QWidget *parent, const QString &title, const QString &label)
     : m_parent(parent), m_title(title), m_label(label)
@@ -55,6 +59,10 @@ void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+        if (!m_cancelled && window.wasCanceled()) { // cancel() called on the window itself
+            m_cancelled = true;
+            progress.cancel();
+        }
         if (m_cancelled) return;
         const job::Progress::Seen s = progress.seen();
         if (s.stageNumber != stage) {
@@ -78,6 +86,36 @@ void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
     thread->wait();
     delete thread;
     tick.stop();
+    // "取消" pressed as the work ended still counts: the caller keeps nothing of it.
+    if (window.wasCanceled()) m_cancelled = true;
+    // Closing the window says "canceled" too: the work has ended, nothing is to be stopped now.
+    QObject::disconnect(&window, &QProgressDialog::canceled, nullptr, nullptr);
     window.close();
     if (failure) std::rethrow_exception(failure);
+}
+
+PartFile::PartFile(const QString &finalPath) : m_final(finalPath)
+{
+    const QFileInfo target(finalPath);
+    QTemporaryFile reserve(target.dir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX.part")));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) return;
+    m_part = reserve.fileName();
+    reserve.close();
+    // Written afresh under that name, with the mode any new file of the user gets.
+    QFile::remove(m_part);
+}
+
+PartFile::~PartFile()
+{
+    if (!m_part.isEmpty()) QFile::remove(m_part);
+}
+
+bool PartFile::commit()
+{
+    if (m_part.isEmpty() || !QFileInfo::exists(m_part)) return false;
+    // One step on this system: the final name is never missing nor half written.
+    const bool ok = std::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_final).constData()) == 0;
+    if (ok) m_part.clear();
+    return ok;
 }

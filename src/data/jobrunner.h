@@ -48,3 +48,21 @@ private:
     QString m_title, m_label;
     bool m_cancelled = false;
 };
+
+// A file written by long work under a name of its own beside its final one, given that name only
+// once it is whole: a failed or cancelled piece of work leaves nothing under the final name (and
+// a file already there as it was).
+class PartFile {
+public:
+    explicit PartFile(const QString &finalPath);
+    ~PartFile(); // the part is removed unless committed
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+    // Where to write; empty when the folder takes no new file.
+    QString path() const { return m_part; }
+    // Puts the part in the place of the final name; false (the part removed) when it cannot.
+    bool commit();
+
+private:
+    QString m_final, m_part;
+};

@@ -3,7 +3,7 @@
 #include "decimal.h"
 #include "gridmodel.h"
 #include "messages.h"
-#include "progresswindow.h"
+#include "jobrunner.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -21,6 +21,8 @@ namespace xlsx {
 namespace {
 QString g_dir;
 Opener g_opener;
+constexpr int kSheetRows = 1048575; // 1,048,576 rows less the header
+int g_sheetRows = kSheetRows;
 
 void tellWhere(QWidget *parent, const QString &path)
 {
@@ -87,6 +89,20 @@ QString sheetNameFor(const QString &title)
     return name;
 }
 
+QString sheetNameFor(const QString &title, int n)
+{
+    const QString name = sheetNameFor(title);
+    if (n <= 1) return name;
+    const QString suffix = QStringLiteral(" (%1)").arg(n);
+    QString base = name.isEmpty() ? QStringLiteral("Sheet") : name;
+    base = base.left(31 - suffix.size());
+    while (base.endsWith(u'\'')) base.chop(1);
+    return base + suffix;
+}
+
+int sheetRowLimit() { return g_sheetRows; }
+void setSheetRowLimit(int rows) { g_sheetRows = rows > 0 ? std::min(rows, kSheetRows) : kSheetRows; }
+
 QList<Column> gridColumns(const QTableView *grid)
 {
     QList<Column> out;
@@ -103,7 +119,7 @@ QList<Column> gridColumns(const QTableView *grid)
     return out;
 }
 
-Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column> &columns,
+Result writeWorkbook(const QString &path, const Dataset::Rows &ds, const QList<Column> &columns,
                      const std::function<bool(int)> &progress, QString *error, const QString &sheetName)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -116,9 +132,6 @@ Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column>
         if (error) *error = QStringLiteral("cannot create the workbook");
         return Result::Failed;
     }
-    const QByteArray sheet = sheetNameFor(sheetName).toUtf8();
-    lxw_worksheet *ws = workbook_add_worksheet(wb, sheet.isEmpty() ? nullptr : sheet.constData());
-    if (!ws) ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *text = workbook_add_format(wb);
     format_set_num_format(text, "@");
     lxw_format *header = workbook_add_format(wb);
@@ -141,7 +154,7 @@ Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column>
     for (int c = 0; c < columns.size(); ++c) {
         const Column &col = columns[c];
         if (!col.visible) continue;
-        const int f = ds.isOpen() ? ds.fieldIndex(col.field) : -1;
+        const int f = ds.fieldIndex(col.field);
         // A number only where the grid shows a number and the field holds one: codes stored as
         // text stay text whatever their column looks like.
         const bool number = col.number && f >= 0 && ds.fieldKind(f) != Dataset::Kind::Text;
@@ -158,17 +171,38 @@ Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column>
             format = general;
         }
         used.push_back(Out{lxw_col_t(c), f, number, format});
-        if (col.width > 0) worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(col.width), format);
-        else worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 12, format);
     }
-    worksheet_freeze_panes(ws, 1, 0);
-    for (const Out &o : used) {
-        const QByteArray t = columns[int(o.col)].title.toUtf8();
-        if ((err = worksheet_write_string(ws, 0, o.col, t.constData(), header)) != LXW_NO_ERROR) break;
-    }
-    const int rows = ds.isOpen() ? ds.recordCount() : 0;
+    // A sheet with the columns' widths and formats, the header in its frozen first row.
+    int sheets = 0;
+    auto newSheet = [&]() -> lxw_worksheet * {
+        ++sheets;
+        const QByteArray name = sheetNameFor(sheetName, sheets).toUtf8();
+        lxw_worksheet *ws = workbook_add_worksheet(wb, name.isEmpty() ? nullptr : name.constData());
+        if (!ws) ws = workbook_add_worksheet(wb, nullptr);
+        if (!ws) {
+            err = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            return nullptr;
+        }
+        for (const Out &o : used) {
+            const Column &col = columns[int(o.col)];
+            if (col.width > 0) worksheet_set_column_pixels(ws, o.col, o.col, uint32_t(col.width), o.format);
+            else worksheet_set_column(ws, o.col, o.col, 12, o.format);
+        }
+        worksheet_freeze_panes(ws, 1, 0);
+        for (const Out &o : used) {
+            const QByteArray t = columns[int(o.col)].title.toUtf8();
+            if ((err = worksheet_write_string(ws, 0, o.col, t.constData(), header)) != LXW_NO_ERROR) break;
+        }
+        return ws;
+    };
+    lxw_worksheet *ws = newSheet();
+    const int rows = ds.recordCount();
+    const int perSheet = g_sheetRows;
     QByteArray cell;
     for (int r = 0; r < rows && err == LXW_NO_ERROR; ++r) {
+        // Rows past what a sheet holds continue on the next one, under the same header.
+        if (r > 0 && r % perSheet == 0 && !(ws = newSheet())) break;
+        const lxw_row_t at = lxw_row_t(r % perSheet + 1);
         for (const Out &o : used) {
             if (o.field < 0 || ds.isNullAt(r, o.field)) continue;
             if (o.number) {
@@ -176,12 +210,12 @@ Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column>
                 const double v = ds.fieldKind(o.field) == Dataset::Kind::Int
                                      ? ds.textAt(r, o.field).toDouble()
                                      : double(ds.decAt(r, o.field).raw()) / double(Decimal::Scale);
-                if ((err = worksheet_write_number(ws, lxw_row_t(r + 1), o.col, v, o.format)) != LXW_NO_ERROR) break;
+                if ((err = worksheet_write_number(ws, at, o.col, v, o.format)) != LXW_NO_ERROR) break;
                 continue;
             }
             cell = ds.textAt(r, o.field).trimmed().toUtf8();
             if (cell.isEmpty()) continue;
-            if ((err = worksheet_write_string(ws, lxw_row_t(r + 1), o.col, cell.constData(), text)) != LXW_NO_ERROR) break;
+            if ((err = worksheet_write_string(ws, at, o.col, cell.constData(), text)) != LXW_NO_ERROR) break;
         }
         if (err == LXW_NO_ERROR && progress && !progress(r + 1)) {
             result = Result::Cancelled;
@@ -197,6 +231,12 @@ Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column>
     return result;
 }
 
+Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column> &columns,
+                     const std::function<bool(int)> &progress, QString *error, const QString &sheetName)
+{
+    return writeWorkbook(path, ds.rows(), columns, progress, error, sheetName);
+}
+
 QString exportGrid(QWidget *parent, QTableView *grid, const QString &name)
 {
     const auto *m = qobject_cast<const GridModel *>(grid->model());
@@ -210,19 +250,34 @@ QString exportGrid(QWidget *parent, QTableView *grid, const QString &name)
         fileNamePart(name) + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     QString path = stem + QStringLiteral(".xlsx");
     for (int n = 2; QFileInfo::exists(path); ++n) path = stem + u'_' + QString::number(n) + QStringLiteral(".xlsx");
-    const int rows = ds->recordCount();
-    ProgressWindow progress(parent, QStringLiteral("导出"), QStringLiteral("正在导出数据……"), std::max(rows, 1));
-    auto step = [&](int done) { return progress.keepGoing(done, done == rows); };
+    // What the work needs, taken here: the rows as they are now (shared, not copied) and the
+    // grid's columns. The window may re-query or edit meanwhile; the export is of this moment.
+    const Dataset::Rows rows = ds->rows();
+    const QList<Column> columns = gridColumns(grid);
+    const int total = rows.recordCount();
+    // Written under a name of its own beside the final one, renamed when whole.
+    PartFile part(path);
     QString error;
-    const Result r = writeWorkbook(path, *ds, gridColumns(grid), step, &error, name);
-    progress.close();
+    Result r = Result::Failed;
+    JobRunner runner(parent, QStringLiteral("导出"), QStringLiteral("正在导出数据……"));
+    if (!part.path().isEmpty()) {
+        const QString temp = part.path();
+        try {
+            r = runner.run([&](job::Progress &p) {
+                return writeWorkbook(temp, rows, columns, [&](int done) { return p.report(done, total); }, &error, name);
+            });
+        } catch (const std::exception &) {
+            r = Result::Failed;
+        }
+        if (runner.cancelled()) r = Result::Cancelled;
+        if (r == Result::Written && !part.commit()) r = Result::Failed;
+    }
     if (r == Result::Failed) {
         msg::info(parent, QStringLiteral("数据导出失败！"));
         return {};
     }
     if (r == Result::Cancelled) {
         // Part of a list would pass for the whole of it: nothing is kept.
-        QFile::remove(path);
         msg::info(parent, QStringLiteral("导出已取消，没有保存文件。"));
         return {};
     }

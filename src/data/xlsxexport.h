@@ -5,14 +5,16 @@
 // sum over them works; every other column (codes such as barcodes, card numbers, postcodes,
 // identity numbers, and text) is text ("@") so that leading zeros stay. Sheet columns are as
 // wide as the grid's; a hidden grid column leaves its sheet column empty; texts are trimmed.
-// Written row by row with a progress dialog; a cancelled export is removed and said so. The
-// workbook is then opened with the desktop's spreadsheet program; when none opens it, the
+// Rows beyond what one sheet holds go on further sheets under the same header ("销售明细 (2)").
+// Written off the window's thread from a snapshot of the list, with a progress window; the file
+// gets its name only once it is whole, so a failed or cancelled export leaves nothing under it.
+// The workbook is then opened with the desktop's spreadsheet program; when none opens it, the
 // operator is told where the file is.
+#include "dataset.h"
 #include <QList>
 #include <QString>
 #include <functional>
 
-class Dataset;
 class QTableView;
 class QWidget;
 
@@ -31,9 +33,20 @@ enum class Result { Written, Cancelled, Failed };
 // Writes the workbook. progress(rows written so far) is asked after every record; false
 // cancels (the rows written so far stay in the file). The dataset's current record is kept.
 // sheetName names the sheet (cut to what a sheet name may hold); empty: the default name.
+// Safe on any thread for a snapshot (Dataset::rows()); a Dataset only on its own thread.
+Result writeWorkbook(const QString &path, const Dataset::Rows &rows, const QList<Column> &columns,
+                     const std::function<bool(int)> &progress = {}, QString *error = nullptr,
+                     const QString &sheetName = {});
 Result writeWorkbook(const QString &path, const Dataset &ds, const QList<Column> &columns,
                      const std::function<bool(int)> &progress = {}, QString *error = nullptr,
                      const QString &sheetName = {});
+
+// Data rows on one sheet under its header row: 1,048,575, what a spreadsheet holds less the
+// header. Tests set a small one; 0 restores it.
+int sheetRowLimit();
+void setSheetRowLimit(int rows);
+// The name of the n-th sheet (from 1) of a list: the list's sheet name, then "name (2)", ...
+QString sheetNameFor(const QString &title, int n);
 
 // A sheet name from a list's title: at most 31 characters, none of []:*?/\.
 QString sheetNameFor(const QString &title);

@@ -83,7 +83,7 @@ void Dataset::bind(const QString &name, const QVariant &value)
 
 void Dataset::resetResult()
 {
-    m_cols.clear();
+    m_store = std::make_shared<std::vector<Column>>();
     m_colIndex.clear();
     m_physRows = 0;
     std::vector<int>().swap(m_order); // its memory given back, not kept for the next result
@@ -96,7 +96,7 @@ void Dataset::resetResult()
 
 void Dataset::close()
 {
-    if (!m_open && m_cols.empty()) return;
+    if (!m_open && cols().empty()) return;
     beginResetModel();
     m_open = false;
     resetResult();
@@ -142,8 +142,8 @@ void Dataset::open()
         ++rows;
     }
     beginResetModel();
-    m_cols = std::move(cols);
-    for (int c = 0; c < n; ++c) m_colIndex.insert(m_cols[size_t(c)].name.toLower(), c);
+    m_store = std::make_shared<std::vector<Column>>(std::move(cols));
+    for (int c = 0; c < n; ++c) m_colIndex.insert((*m_store)[size_t(c)].name.toLower(), c);
     m_physRows = rows;
     m_sizeHint = rows;
     m_order.resize(size_t(rows));
@@ -209,7 +209,7 @@ int Dataset::fieldIndex(const QString &field) const { return m_colIndex.value(fi
 QStringList Dataset::fieldNames() const
 {
     QStringList out;
-    for (const Column &c : m_cols) out << c.name;
+    for (const Column &c : cols()) out << c.name;
     return out;
 }
 
@@ -232,30 +232,27 @@ int Dataset::requireField(const QString &field) const
     return c;
 }
 
-bool Dataset::cellNull(int phys, int col) const { return m_cols[size_t(col)].null[size_t(phys)] != 0; }
+bool Dataset::cellNull(int phys, int col) const { return cols()[size_t(col)].null[size_t(phys)] != 0; }
 
-QString Dataset::cellText(int phys, int col) const
+QString Dataset::Column::textAt(int phys) const
 {
-    const Column &c = m_cols[size_t(col)];
-    if (c.null[size_t(phys)]) return {};
-    switch (c.kind) {
-    case Kind::Text:
-        return QString::fromUtf8(c.bytes.data() + c.start[size_t(phys)], qsizetype(c.len[size_t(phys)]));
-    case Kind::Decimal: return Decimal::fromRaw(c.num[size_t(phys)]).toPlain();
-    case Kind::Int: return QString::number(c.num[size_t(phys)]);
+    if (null[size_t(phys)]) return {};
+    switch (kind) {
+    case Kind::Text: return QString::fromUtf8(bytes.data() + start[size_t(phys)], qsizetype(len[size_t(phys)]));
+    case Kind::Decimal: return Decimal::fromRaw(num[size_t(phys)]).toPlain();
+    case Kind::Int: return QString::number(num[size_t(phys)]);
     }
     return {};
 }
 
-Decimal Dataset::cellDec(int phys, int col) const
+Decimal Dataset::Column::decAt(int phys) const
 {
-    const Column &c = m_cols[size_t(col)];
-    if (c.null[size_t(phys)]) return {};
-    switch (c.kind) {
-    case Kind::Decimal: return Decimal::fromRaw(c.num[size_t(phys)]);
-    case Kind::Int: return Decimal::fromInt(c.num[size_t(phys)]);
+    if (null[size_t(phys)]) return {};
+    switch (kind) {
+    case Kind::Decimal: return Decimal::fromRaw(num[size_t(phys)]);
+    case Kind::Int: return Decimal::fromInt(num[size_t(phys)]);
     case Kind::Text: {
-        const QString t = cellText(phys, col);
+        const QString t = textAt(phys);
         if (t.trimmed().isEmpty()) return {};
         const auto d = Decimal::parse(t);
         if (!d) throw DbError(u"“" + t + QStringLiteral("”不是有效的数值"));
@@ -265,9 +262,37 @@ Decimal Dataset::cellDec(int phys, int col) const
     return {};
 }
 
+QString Dataset::cellText(int phys, int col) const { return cols()[size_t(col)].textAt(phys); }
+
+Decimal Dataset::cellDec(int phys, int col) const { return cols()[size_t(col)].decAt(phys); }
+
+std::vector<Dataset::Column> &Dataset::writableCols()
+{
+    // A snapshot taken for work on another thread keeps the values it shares as they were.
+    if (m_store.use_count() > 1) m_store = std::make_shared<std::vector<Column>>(*m_store);
+    return *m_store;
+}
+
+Dataset::Rows Dataset::rows() const
+{
+    Rows r;
+    if (!m_open) return r;
+    r.m_cols = m_store;
+    r.m_order = m_order;
+    r.m_colIndex = m_colIndex;
+    return r;
+}
+
+int Dataset::Rows::columnCount() const { return m_cols ? int(m_cols->size()) : 0; }
+int Dataset::Rows::fieldIndex(const QString &field) const { return m_colIndex.value(field.toLower(), -1); }
+Dataset::Kind Dataset::Rows::fieldKind(int col) const { return (*m_cols)[size_t(col)].kind; }
+QString Dataset::Rows::textAt(int row, int col) const { return (*m_cols)[size_t(col)].textAt(m_order[size_t(row)]); }
+Decimal Dataset::Rows::decAt(int row, int col) const { return (*m_cols)[size_t(col)].decAt(m_order[size_t(row)]); }
+bool Dataset::Rows::isNullAt(int row, int col) const { return (*m_cols)[size_t(col)].null[size_t(m_order[size_t(row)])] != 0; }
+
 QVariant Dataset::cellValue(int phys, int col) const
 {
-    const Column &c = m_cols[size_t(col)];
+    const Column &c = cols()[size_t(col)];
     if (c.null[size_t(phys)]) return {};
     switch (c.kind) {
     case Kind::Decimal: return QVariant::fromValue(Decimal::fromRaw(c.num[size_t(phys)]));
@@ -358,7 +383,7 @@ void Dataset::edit()
 
 QVariant Dataset::convertForColumn(int col, const QVariant &v) const
 {
-    const Kind k = m_cols[size_t(col)].kind;
+    const Kind k = cols()[size_t(col)].kind;
     if (!v.isValid() || v.isNull()) return {};
     const bool isDec = v.metaType() == QMetaType::fromType<Decimal>();
     switch (k) {
@@ -395,7 +420,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
 
 void Dataset::appendEmptyPhysicalRow()
 {
-    for (Column &c : m_cols) {
+    for (Column &c : writableCols()) {
         c.null.push_back(1);
         if (c.kind == Kind::Text) {
             c.start.push_back(c.bytes.size());
@@ -409,7 +434,7 @@ void Dataset::appendEmptyPhysicalRow()
 
 void Dataset::setCell(int phys, int col, const QVariant &v)
 {
-    Column &c = m_cols[size_t(col)];
+    Column &c = writableCols()[size_t(col)];
     const bool isNull = !v.isValid() || v.isNull();
     c.null[size_t(phys)] = isNull ? 1 : 0;
     if (c.kind == Kind::Text) {
@@ -426,20 +451,20 @@ void Dataset::setCell(int phys, int col, const QVariant &v)
 
 qlonglong Dataset::currentId() const
 {
-    return m_cols[size_t(idColumn())].num[size_t(physical(m_cur))];
+    return cols()[size_t(idColumn())].num[size_t(physical(m_cur))];
 }
 
 std::vector<Dataset::Column> Dataset::readStoredRow(qlonglong id, bool *found)
 {
-    std::vector<Column> fresh(m_cols.size());
+    std::vector<Column> fresh(cols().size());
     QStringList names;
     std::vector<Column> read;
-    for (size_t c = 0; c < m_cols.size(); ++c) {
-        fresh[c].kind = m_cols[c].kind;
-        if (!m_cols[c].stored) continue;
-        names << m_cols[c].name;
+    for (size_t c = 0; c < cols().size(); ++c) {
+        fresh[c].kind = cols()[c].kind;
+        if (!cols()[c].stored) continue;
+        names << cols()[c].name;
         Column col;
-        col.kind = m_cols[c].kind;
+        col.kind = cols()[c].kind;
         read.push_back(std::move(col));
     }
     Statement st = m_conn.prepare(QStringLiteral("SELECT ") + (names.isEmpty() ? QStringLiteral("id") : names.join(u','))
@@ -449,14 +474,14 @@ std::vector<Dataset::Column> Dataset::readStoredRow(qlonglong id, bool *found)
     if (!*found || names.isEmpty()) return fresh;
     readRow(st, read);
     size_t i = 0;
-    for (size_t c = 0; c < m_cols.size(); ++c)
-        if (m_cols[c].stored) fresh[c] = std::move(read[i++]);
+    for (size_t c = 0; c < cols().size(); ++c)
+        if (cols()[c].stored) fresh[c] = std::move(read[i++]);
     return fresh;
 }
 
 bool Dataset::sameCell(int phys, int col, const Column &fresh) const
 {
-    const Column &c = m_cols[size_t(col)];
+    const Column &c = cols()[size_t(col)];
     const bool na = c.null[size_t(phys)] != 0, nb = fresh.null[0] != 0;
     if (na || nb) return na == nb;
     if (c.kind != Kind::Text) return c.num[size_t(phys)] == fresh.num[0];
@@ -467,8 +492,9 @@ bool Dataset::sameCell(int phys, int col, const Column &fresh) const
 
 void Dataset::storeFresh(int phys, const std::vector<Column> &fresh)
 {
-    for (size_t col = 0; col < m_cols.size(); ++col) {
-        Column &c = m_cols[col];
+    std::vector<Column> &all = writableCols();
+    for (size_t col = 0; col < all.size(); ++col) {
+        Column &c = all[col];
         const Column &f = fresh[col];
         if (!c.stored || f.null.empty()) continue;
         c.null[size_t(phys)] = f.null[0];
@@ -491,8 +517,8 @@ Dataset::RowState Dataset::lockCurrent()
     const std::vector<Column> fresh = readStoredRow(id, &found);
     if (!found) return RowState::Gone;
     const int phys = physical(m_cur);
-    for (size_t c = 0; c < m_cols.size(); ++c)
-        if (m_cols[c].stored && !sameCell(phys, int(c), fresh[c])) return RowState::Changed;
+    for (size_t c = 0; c < cols().size(); ++c)
+        if (cols()[c].stored && !sameCell(phys, int(c), fresh[c])) return RowState::Changed;
     return RowState::Same;
 }
 
@@ -522,7 +548,7 @@ void Dataset::post()
         Bindings values;
         for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it) {
             if (it.key() == idc) continue;
-            names << m_cols[size_t(it.key())].name;
+            names << cols()[size_t(it.key())].name;
             marks << QStringLiteral("?");
             values.push_back({{}, it.value()});
         }
@@ -561,10 +587,10 @@ void Dataset::post()
         Bindings values;
         for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it) {
             if (it.key() == idc) continue;
-            sets << m_cols[size_t(it.key())].name + QStringLiteral("=?");
+            sets << cols()[size_t(it.key())].name + QStringLiteral("=?");
             values.push_back({{}, it.value()});
         }
-        values.push_back({{}, QVariant::fromValue<qlonglong>(m_cols[size_t(idc)].num[size_t(phys)])});
+        values.push_back({{}, QVariant::fromValue<qlonglong>(cols()[size_t(idc)].num[size_t(phys)])});
         if (!sets.isEmpty()) {
             const int n = m_conn.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',')
                                           + QStringLiteral(" WHERE id=?"),
@@ -633,7 +659,7 @@ void Dataset::refresh()
     if (hadRecord) {
         const int idc = fieldIndex(QStringLiteral("id"));
         for (int r = 0; r < recordCount(); ++r)
-            if (idc >= 0 && !isNullAt(r, idc) && m_cols[size_t(idc)].num[size_t(physical(r))] == id) {
+            if (idc >= 0 && !isNullAt(r, idc) && cols()[size_t(idc)].num[size_t(physical(r))] == id) {
                 moveTo(r);
                 return;
             }
@@ -655,7 +681,7 @@ void Dataset::applySort()
     if (c < 0) return;
     const bool desc = parts.size() > 1 && parts[1].compare(u"DESC", Qt::CaseInsensitive) == 0;
     const int curPhys = m_cur >= 0 ? physical(m_cur) : -1;
-    const Column &col = m_cols[size_t(c)];
+    const Column &col = cols()[size_t(c)];
     // Rows still in the result (deleted rows are gone from m_order).
     std::vector<int> order(m_order.begin(), m_order.end());
     // Dates, numbers kept as text, barcodes: digits and the marks between them sort by the
@@ -722,7 +748,7 @@ void Dataset::resume()
 }
 
 int Dataset::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : recordCount(); }
-int Dataset::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
+int Dataset::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(cols().size()); }
 
 QVariant Dataset::data(const QModelIndex &index, int role) const
 {
@@ -735,6 +761,6 @@ QVariant Dataset::data(const QModelIndex &index, int role) const
 QVariant Dataset::headerData(int section, Qt::Orientation o, int role) const
 {
     if (role == Qt::DisplayRole && o == Qt::Horizontal && section < columnCount())
-        return m_cols[size_t(section)].name;
+        return cols()[size_t(section)].name;
     return QAbstractTableModel::headerData(section, o, role);
 }

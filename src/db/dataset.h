@@ -12,6 +12,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     // Fields of the result.
     int fieldIndex(const QString &field) const;
     QStringList fieldNames() const;
-    Kind fieldKind(int col) const { return m_cols[col].kind; }
+    Kind fieldKind(int col) const { return cols()[size_t(col)].kind; }
     bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
 
     // Field values of the current record (the edit buffer while editing).
@@ -85,6 +86,13 @@ public:
     QString textAt(int row, int col) const;
     Decimal decAt(int row, int col) const;
     bool isNullAt(int row, int col) const;
+
+    // The result as it is now, in its current order, unchanging, for work on another thread (an
+    // export, a print). Taking it costs next to nothing: it shares the values with the dataset,
+    // and a later change of the dataset (an edit, a re-query) leaves the snapshot as it was.
+    // Empty when the dataset is closed.
+    class Rows;
+    Rows rows() const;
 
     // Positioned changes, written to the table at once by post().
     State state() const { return m_state; }
@@ -137,7 +145,12 @@ private:
         std::vector<uint32_t> len;      // Text cells: length in bytes
         std::vector<uint8_t> null;
         bool stored = false; // a column of the table (not an expression): checked before a write
+        QString textAt(int phys) const;
+        Decimal decAt(int phys) const;
     };
+    const std::vector<Column> &cols() const { return *m_store; }
+    // The columns to change: copied first while a snapshot shares them.
+    std::vector<Column> &writableCols();
     // Appends the statement's current row to the columns.
     static void readRow(const Statement &st, std::vector<Column> &cols);
     bool sameCell(int phys, int col, const Column &fresh) const;
@@ -168,7 +181,7 @@ private:
     QStringList m_sql;
     Bindings m_bindings;
     bool m_open = false;
-    std::vector<Column> m_cols;
+    std::shared_ptr<std::vector<Column>> m_store = std::make_shared<std::vector<Column>>();
     QHash<QString, int> m_colIndex;
     int m_physRows = 0;
     int m_sizeHint = 0; // rows of the last result
@@ -179,4 +192,21 @@ private:
     State m_state = State::Browse;
     QHash<int, QVariant> m_buffer; // column -> new value while editing
     int m_suspend = 0;
+};
+
+class Dataset::Rows {
+public:
+    int recordCount() const { return int(m_order.size()); }
+    int columnCount() const;
+    int fieldIndex(const QString &field) const;
+    Kind fieldKind(int col) const;
+    QString textAt(int row, int col) const;
+    Decimal decAt(int row, int col) const;
+    bool isNullAt(int row, int col) const;
+
+private:
+    friend class Dataset;
+    std::shared_ptr<const std::vector<Column>> m_cols;
+    std::vector<int> m_order;
+    QHash<QString, int> m_colIndex;
 };

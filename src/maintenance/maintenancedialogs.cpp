@@ -2,6 +2,7 @@
 #include "dm1.h"
 #include "frame.h"
 #include "guard.h"
+#include "jobrunner.h"
 #include "keys.h"
 #include "maintenance.h"
 #include "maintenance_db.h"
@@ -498,13 +499,12 @@ void TFqianyi1::migrate()
     const QString server = m_server;
     if (DM1 && refusedOnServer(this, DM1->ADOC1, QStringLiteral("移入数据"), true)) return;
     if (!msg::confirm(this, QStringLiteral("确定要把数据库文件移入服务器吗？"))) return;
-    maintenance::MigrationOutcome out;
-    {
-        ProgressWindow busy(this, QStringLiteral("提示"), QStringLiteral("正在移入数据……"), 1000);
-        out = maintenance::migrateFileToServer(file, server, [&](qint64 done, qint64 total) {
-            return busy.keepGoing(total > 0 ? int(done * 1000 / total) : 0);
-        });
-    }
+    // Off the window's thread: the copy reads the file and writes the server on connections of its own.
+    JobRunner runner(this, QStringLiteral("提示"), QStringLiteral("正在移入数据……"));
+    const maintenance::MigrationOutcome out = runner.run([&](job::Progress &p) {
+        return maintenance::migrateFileToServer(file, server, [&p](qint64 done, qint64 total) { return p.report(done, total); },
+                                                &p);
+    });
     if (!out.ok) {
         msg::info(this, failure(QStringLiteral("数据移入失败！"), out.reason));
         return;

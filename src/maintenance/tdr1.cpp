@@ -1,6 +1,7 @@
 #include "tdr1.h"
 #include "dataimport.h"
 #include "dm1.h"
+#include "jobrunner.h"
 #include "keys.h"
 #include "maintenancedialogs.h"
 #include "messages.h"
@@ -99,7 +100,22 @@ void TFdr1::import()
     Dataset *ds = DM1->dataset(QStringLiteral("AQ") + table + QStringLiteral("1"));
     if (ds) ds->close();
     // All rows or none: a value that does not fit its column names the row and the heading.
-    const auto r = dataimport::importFile(DM1->ADOC1, table, QDir::fromNativeSeparators(source));
+    // The work runs on a connection of its own to the same database, off the window's thread.
+    const QString database = DM1->ADOC1.path();
+    const QString file = QDir::fromNativeSeparators(source);
+    JobRunner runner(this, QStringLiteral("导入"), QStringLiteral("正在导入数据……"));
+    dataimport::Result r;
+    try {
+        r = runner.run([&](job::Progress &p) {
+            Connection own;
+            dataimport::Result out;
+            if (!own.open(database, &out.error, false)) return out;
+            return dataimport::importFile(own, table, file, &p);
+        });
+    } catch (const std::exception &e) {
+        r = {};
+        r.error = QString::fromLocal8Bit(e.what());
+    }
     if (ds) {
         try {
             ds->setSql(QStringLiteral("select * from ") + table);
@@ -107,6 +123,10 @@ void TFdr1::import()
         } catch (const DbError &e) {
             msg::engineError(e.text());
         }
+    }
+    if (runner.cancelled() && !r.ok) {
+        msg::info(this, QStringLiteral("导入已取消，没有导入任何数据。"));
+        return;
     }
     if (!r.ok) {
         msg::warning(this, QStringLiteral("批量导入失败!\n") + r.error);

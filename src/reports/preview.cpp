@@ -1,4 +1,5 @@
 #include "preview.h"
+#include "jobrunner.h"
 #include "messages.h"
 #include <QActionGroup>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
@@ -42,6 +44,7 @@ int chosenPages(const QPrinter *printer, int all)
     return std::max(0, to - from + 1);
 }
 constexpr int kSliceMs = 15; // page production per turn of the event loop
+constexpr int kPagesPerTurn = 200;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -55,7 +58,9 @@ PageView::PageView(QWidget *parent) : QWidget(parent)
 
 void PageView::setPage(const Page *page, QSizeF paperMm)
 {
-    m_page = page;
+    // A copy: the run keeps only its last few pages laid out.
+    if (page) m_page = *page;
+    else m_page.reset();
     m_paper = paperMm;
     updateSize();
     update();
@@ -236,11 +241,13 @@ void TFdyPreview1::produceSome()
     }
     QElapsedTimer t;
     t.start();
+    int pages = 0;
     do {
-        m_run->produceNext();
-        // The first page shows at once; the rest follow a slice at a time.
+        m_run->breakNext();
+        // The first page shows at once; the rest follow a slice at a time, the count growing
+        // in the status bar.
         if (m_current == 0) break;
-    } while (!m_run->finished() && t.elapsed() < kSliceMs);
+    } while (!m_run->finished() && ++pages < kPagesPerTurn && t.elapsed() < kSliceMs);
     m_progress->setValue(m_run->finished() ? m_progress->maximum() : m_run->recordsDone());
     if (m_current == 0 && m_run->pageCount() > 0) showPage(1);
     else updateStatus();
@@ -398,49 +405,51 @@ QString TFdyPreview1::reportName() const
     return title.isEmpty() ? windowTitle() : title;
 }
 
-bool TFdyPreview1::produceForPrint(QProgressDialog &progress)
+// Lays out the pages still missing (pages printed so far told in the progress window).
+static void produceRest(ReportRun &run, job::Progress &p)
 {
-    if (!m_run) return false;
-    progress.setLabelText(QStringLiteral("正在生成报表页……"));
-    progress.setRange(0, std::max(1, m_run->recordCount()));
-    while (!m_run->finished()) {
-        QElapsedTimer t;
-        t.start();
-        while (!m_run->finished() && t.elapsed() < kSliceMs) m_run->produceNext();
-        progress.setValue(m_run->finished() ? progress.maximum() : m_run->recordsDone());
-        m_progress->setValue(m_run->finished() ? m_progress->maximum() : m_run->recordsDone());
-        updateStatus();
-        QCoreApplication::processEvents();
-        if (progress.wasCanceled()) return false;
+    p.setStage(QStringLiteral("正在生成报表页……"));
+    while (!run.finished() && p.keepGoing()) {
+        run.breakNext();
+        p.report(run.recordsDone(), run.recordCount());
     }
-    m_timer.stop();
-    Q_EMIT productionFinished();
-    return true;
 }
 
-// The progress window of a print: "打印", cancelled with "取消", shown when the work takes a while.
-static void setUpPrintProgress(QProgressDialog &progress)
+void TFdyPreview1::finishProduction()
 {
-    progress.setObjectName(QStringLiteral("PrintProgress1"));
-    progress.setWindowTitle(QStringLiteral("打印"));
-    progress.setCancelButtonText(QStringLiteral("取消"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoReset(false);
+    m_progress->setRange(0, std::max(1, m_run->recordCount()));
+    m_progress->setValue(m_run->finished() ? m_progress->maximum() : m_run->recordsDone());
+    updateStatus();
+    if (m_run->finished()) Q_EMIT productionFinished();
+    else m_timer.start(); // cancelled: the preview goes on producing between events
+}
+
+bool TFdyPreview1::produceAllPages()
+{
+    if (!m_run) return false;
+    if (m_run->finished()) return true;
+    // Off the window's thread; the preview's own production waits meanwhile.
+    m_timer.stop();
+    setBusy(true);
+    JobRunner runner(this, QStringLiteral("打印"), QStringLiteral("正在生成报表页……"));
+    ReportRun &run = *m_run;
+    try {
+        runner.run([&run](job::Progress &p) { produceRest(run, p); });
+    } catch (...) {
+        setBusy(false);
+        finishProduction();
+        throw;
+    }
+    setBusy(false);
+    finishProduction();
+    return !runner.cancelled() && m_run->finished();
 }
 
 bool TFdyPreview1::confirmPages(QPrinter *printer)
 {
     if (!m_run) return false;
     // The count needs every page; producing a long report shows its own progress.
-    if (!m_run->finished()) {
-        setBusy(true);
-        QProgressDialog progress(this);
-        setUpPrintProgress(progress);
-        const bool done = produceForPrint(progress);
-        setBusy(false);
-        if (!done) return false;
-    }
+    if (!produceAllPages()) return false;
     const int pages = chosenPages(printer, m_run->pageCount());
     if (pages <= kAskAbovePages) return true;
     return msg::confirm(this, QStringLiteral("本报表共%1页，确定要打印么？").arg(pages));
@@ -476,42 +485,62 @@ bool TFdyPreview1::printTo(QPrinter &printer)
 {
     m_cancelled = false;
     if (!m_run || m_busy) return false;
-    setBusy(true);
     // The job (and a PDF's document title) is named after the report.
     printer.setDocName(reportName());
     printer.setCreator(QStringLiteral("朗森柜台星通用行业版"));
-    QProgressDialog progress(this);
-    setUpPrintProgress(progress);
-    progress.setAutoClose(false);
-    if (!produceForPrint(progress)) {
-        m_cancelled = true;
-        setBusy(false);
-        return false;
+    // A PDF is written beside its name and gets it only when whole.
+    const QString pdf = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    std::optional<PartFile> part;
+    if (!pdf.isEmpty()) {
+        part.emplace(pdf);
+        if (part->path().isEmpty()) return false;
+        printer.setOutputFileName(part->path());
     }
-    const int total = std::max(1, chosenPages(&printer, m_run->pageCount()));
-    progress.setLabelText(QStringLiteral("正在打印：%1").arg(reportName()));
-    progress.setRange(0, total);
-    progress.setValue(0);
-    m_progress->setRange(0, total);
-    m_progress->setValue(0);
-    bool cancelled = false;
-    const bool ok = printRun(
-        printer, *m_run,
-        [&](int printed) {
-            m_progress->setValue(printed);
-            progress.setLabelText(QStringLiteral("正在打印：%1\n第 %2 页 共 %3 页").arg(reportName()).arg(printed).arg(total));
-            progress.setValue(printed);
-            Q_EMIT pagesPrinted(printed, total);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        },
-        &cancelled);
-    progress.close();
-    m_cancelled = cancelled;
-    m_progress->setValue(m_progress->maximum());
-    updateStatus();
+    m_timer.stop();
+    setBusy(true);
+    const QString name = reportName();
+    // Observers hear of each page as it is printed; the print waits for them (tests stop it so).
+    const bool observed = isSignalConnected(QMetaMethod::fromSignal(&TFdyPreview1::pagesPrinted));
+    ReportRun &run = *m_run;
+    bool ok = false, stopped = false;
+    int total = 0;
+    JobRunner runner(this, QStringLiteral("打印"), QStringLiteral("正在打印：") + name);
+    try {
+        runner.run([&](job::Progress &p) {
+            produceRest(run, p);
+            if (!p.keepGoing()) return;
+            total = std::max(1, chosenPages(&printer, run.pageCount()));
+            p.setStage(QStringLiteral("正在打印：%1").arg(name));
+            ok = printRun(
+                printer, run,
+                [&](int printed) {
+                    bool stop = false;
+                    if (observed)
+                        QMetaObject::invokeMethod(
+                            this,
+                            [&] {
+                                Q_EMIT pagesPrinted(printed, total);
+                                // An observer's 取消 stops the print right after this page.
+                                auto *w = findChild<QProgressDialog *>(JobRunner::windowName());
+                                stop = w && w->wasCanceled();
+                            },
+                            Qt::BlockingQueuedConnection);
+                    return p.report(printed, total) && !stop;
+                },
+                &stopped);
+        });
+    } catch (...) {
+        if (!pdf.isEmpty()) printer.setOutputFileName(pdf);
+        setBusy(false);
+        finishProduction();
+        throw;
+    }
+    if (!pdf.isEmpty()) printer.setOutputFileName(pdf);
+    m_cancelled = stopped || runner.cancelled();
+    if (ok && !m_cancelled && part && !part->commit()) ok = false;
     setBusy(false);
-    return ok && !cancelled;
+    finishProduction();
+    return ok && !m_cancelled;
 }
 
 // ---------------------------------------------------------------------------------------------

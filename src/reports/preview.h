@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -25,7 +26,7 @@ public:
     void setPage(const Page *page, QSizeF paperMm);
     void setPixelsPerMm(double pxPerMm);
     double pixelsPerMm() const { return m_pxPerMm; }
-    const Page *page() const { return m_page; }
+    const Page *page() const { return m_page ? &*m_page : nullptr; }
     static constexpr int kBorder = 12; // pixels around the page
 
 protected:
@@ -33,7 +34,7 @@ protected:
 
 private:
     void updateSize();
-    const Page *m_page = nullptr;
+    std::optional<Page> m_page;
     QSizeF m_paper{210, 297};
     double m_pxPerMm = 96 / 25.4;
 };
@@ -66,9 +67,10 @@ public:
     void setupPrinter();
     void printAll();
     void setZoom(Zoom z);
-    // Prints every page on the printer (producing those still missing) with a progress window
-    // whose "取消" stops the job; the job carries the report's title. False when it fails or
-    // was cancelled (cancelled() tells which).
+    // Prints every page on the printer (producing those still missing) off the window's thread,
+    // with a progress window whose "取消" stops the job; the job carries the report's title.
+    // A PDF gets its name only when whole. False when it fails or was cancelled (cancelled()
+    // tells which).
     bool printTo(QPrinter &printer);
     bool printToPdf(const QString &path);
     bool cancelled() const { return m_cancelled; }
@@ -101,8 +103,12 @@ private:
     void applyZoom();
     QString askPdfPath();
     void setBusy(bool busy);
-    // Produces the pages still missing under the progress window; false when cancelled there.
-    bool produceForPrint(class QProgressDialog &progress);
+    // Produces the pages still missing off the window's thread, under the progress window;
+    // false when cancelled there.
+    bool produceAllPages();
+    // The bar and the page count after pages were produced elsewhere; production resumes when
+    // it was stopped before the end.
+    void finishProduction();
     // The page-count question above kAskAbovePages; true to go on.
     bool confirmPages(QPrinter *printer);
 

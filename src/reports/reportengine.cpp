@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -34,6 +35,9 @@ void installReportFonts()
 
 QString resolvedFamily(const QString &family)
 {
+    // Reports are laid out on the window's thread and on a print's own.
+    static QMutex lock;
+    const QMutexLocker hold(&lock);
     static QHash<QString, QString> cache;
     auto it = cache.constFind(family);
     if (it != cache.constEnd()) return *it;
@@ -163,8 +167,16 @@ QStringList Page::bandTexts(BandKind band) const
 
 ReportRun::ReportRun(const ReportForm &form)
     : m_paper(form.paperSize()), m_layout(form.pageLayout()), m_margins(form.margins()),
-      m_width(form.printableWidth()), m_bands(form.bands()), m_ds(form.dataset())
+      m_width(form.printableWidth()), m_bands(form.bands())
 {
+    // The rows as they are now, so that the pages can be produced on another thread. A dataset
+    // closed or re-queried under a running report ends it at the rows produced by then.
+    if (Dataset *ds = form.dataset(); ds && ds->isOpen()) {
+        m_rows = ds->rows();
+        m_cut = std::make_shared<std::atomic<bool>>(false);
+        m_watch = QObject::connect(ds, &QAbstractItemModel::modelAboutToBeReset, ds,
+                                   [cut = m_cut] { cut->store(true); });
+    }
     for (const Band &b : m_bands) {
         const Band **slot = nullptr;
         switch (b.kind) {
@@ -177,24 +189,24 @@ ReportRun::ReportRun(const ReportForm &form)
         }
         if (!*slot) *slot = &b;
     }
-    const bool haveData = m_ds && m_ds->isOpen();
     if (m_detail) {
         for (const ReportItem &i : m_detail->items)
-            m_fieldCols.push_back(i.kind == ReportItem::Kind::Field && haveData ? m_ds->fieldIndex(i.field) : -1);
-        m_total = haveData ? m_ds->recordCount() : 0;
+            m_fieldCols.push_back(i.kind == ReportItem::Kind::Field ? m_rows.fieldIndex(i.field) : -1);
+        m_total = m_rows.recordCount();
     }
 }
 
+ReportRun::~ReportRun() { QObject::disconnect(m_watch); }
+
 QString ReportRun::fieldText(int row, int fieldCol, int decimals) const
 {
-    if (fieldCol < 0 || !m_ds || !m_ds->isOpen() || row >= m_ds->recordCount() || fieldCol >= m_ds->columnCount())
-        return {};
-    if (decimals >= 0 && m_ds->fieldKind(fieldCol) != Dataset::Kind::Text) {
-        if (m_ds->isNullAt(row, fieldCol)) return {};
-        return m_ds->decAt(row, fieldCol).toFixed(decimals);
+    if (fieldCol < 0 || row >= m_rows.recordCount() || fieldCol >= m_rows.columnCount()) return {};
+    if (decimals >= 0 && m_rows.fieldKind(fieldCol) != Dataset::Kind::Text) {
+        if (m_rows.isNullAt(row, fieldCol)) return {};
+        return m_rows.decAt(row, fieldCol).toFixed(decimals);
     }
-    if (decimals >= 0) return moneyText(m_ds->textAt(row, fieldCol), decimals);
-    return m_ds->textAt(row, fieldCol);
+    if (decimals >= 0) return moneyText(m_rows.textAt(row, fieldCol), decimals);
+    return m_rows.textAt(row, fieldCol);
 }
 
 QString moneyText(const QString &text, int decimals)
@@ -207,7 +219,9 @@ QString moneyText(const QString &text, int decimals)
 QString fitText(const QString &text, const FontSpec &font, double widthMm)
 {
     if (text.isEmpty() || widthMm <= 0) return text;
-    // One measure per face and size: a report has three or four.
+    // One measure per face and size: a report has three or four. Used by one thread at a time.
+    static QMutex lock;
+    const QMutexLocker hold(&lock);
     static QHash<QString, QFontMetricsF *> metrics;
     const QString key = font.family + u'/' + QString::number(font.pointSize) + (font.bold ? u'b' : u'r');
     QFontMetricsF *&fm = metrics[key];
@@ -217,7 +231,7 @@ QString fitText(const QString &text, const FontSpec &font, double widthMm)
     return fm->elidedText(text, Qt::ElideRight, width);
 }
 
-void ReportRun::placeBand(Page &page, const Band &band, double y, int row)
+void ReportRun::placeBand(Page &page, const Band &band, double y, int row) const
 {
     const double x0 = m_margins.left();
     for (size_t k = 0; k < band.items.size(); ++k) {
@@ -247,28 +261,27 @@ void ReportRun::placeBand(Page &page, const Band &band, double y, int row)
 
 const Page &ReportRun::produceNext()
 {
-    // A dataset closed or re-queried under a running report ends it at what is still there.
-    const int available = m_ds && m_ds->isOpen() ? m_ds->recordCount() : 0;
-    if (available < m_total) m_total = std::max(available, m_row);
-    Page &page = m_pages.emplace_back();
-    page.number = int(m_pages.size());
+    breakNext();
+    return page(pageCount() - 1);
+}
+
+void ReportRun::breakNext()
+{
+    // A dataset closed or re-queried under a running report ends it at what is there by now.
+    if (m_cut && m_cut->load(std::memory_order_relaxed)) m_total = m_row;
+    Break &page = m_breaks.emplace_back();
     page.firstRow = m_row;
+    const bool first = m_breaks.size() == 1;
     const double bottom = m_paper.height() - m_margins.bottom();
     const double bodyBottom = bottom - (m_footer ? m_footer->height : 0.0);
     double y = m_margins.top();
-
-    auto place = [&](const Band *b, int row) {
-        placeBand(page, *b, y, row);
-        y += b->height;
-    };
-    if (m_title && page.number == 1) place(m_title, -1);
-    if (m_header) place(m_header, -1);
-    if (m_colHeader) place(m_colHeader, -1);
+    for (const Band *b : {first ? m_title : nullptr, m_header, m_colHeader})
+        if (b) y += b->height;
     if (m_detail) {
         // A page takes as many whole lines as fit above the footer (at least one, so that a
         // form whose bands overfill the paper still ends).
         while (m_row < m_total && (y + m_detail->height <= bodyBottom + kEps || page.rowCount == 0)) {
-            place(m_detail, m_row);
+            y += m_detail->height;
             ++m_row;
             ++page.rowCount;
         }
@@ -278,27 +291,57 @@ const Page &ReportRun::produceNext()
         if (!m_summary) {
             m_summaryDone = true;
         } else if (y + m_summary->height <= bodyBottom + kEps || page.rowCount == 0) {
-            place(m_summary, -1);
             page.hasSummary = true;
             m_summaryDone = true;
         }
     }
+    m_finished = m_row == m_total && m_summaryDone;
+}
+
+Page ReportRun::layOut(int index) const
+{
+    const Break &b = m_breaks[size_t(index)];
+    Page page;
+    page.number = index + 1;
+    page.firstRow = b.firstRow;
+    page.rowCount = b.rowCount;
+    page.hasSummary = b.hasSummary;
+    const double bottom = m_paper.height() - m_margins.bottom();
+    const double bodyBottom = bottom - (m_footer ? m_footer->height : 0.0);
+    double y = m_margins.top();
+    auto place = [&](const Band *band, int row) {
+        placeBand(page, *band, y, row);
+        y += band->height;
+    };
+    if (m_title && page.number == 1) place(m_title, -1);
+    if (m_header) place(m_header, -1);
+    if (m_colHeader) place(m_colHeader, -1);
+    if (m_detail)
+        for (int row = b.firstRow; row < b.firstRow + b.rowCount; ++row) place(m_detail, row);
+    if (b.hasSummary) place(m_summary, -1);
     if (m_footer) {
         y = bodyBottom;
         place(m_footer, -1);
     }
-    m_finished = m_row == m_total && m_summaryDone;
     return page;
+}
+
+const Page &ReportRun::page(int index) const
+{
+    for (const Page &p : m_laidOut)
+        if (p.number == index + 1) return p;
+    if (int(m_laidOut.size()) >= kKeptPages) m_laidOut.pop_front();
+    return m_laidOut.emplace_back(layOut(index));
 }
 
 void ReportRun::produceAll()
 {
-    while (!m_finished) produceNext();
+    while (!m_finished) breakNext();
 }
 
 bool ReportRun::ensurePage(int index)
 {
-    while (pageCount() <= index && !m_finished) produceNext();
+    while (pageCount() <= index && !m_finished) breakNext();
     return index >= 0 && index < pageCount();
 }
 

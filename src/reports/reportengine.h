@@ -14,7 +14,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <vector>
 
@@ -149,11 +151,17 @@ struct Page {
 };
 
 // Lays a form out into pages, one at a time, so that a long report can be shown from its first
-// page while the rest is still being produced. The form's texts are read when the run starts;
-// the dataset's field values as each page is produced.
+// page while the rest is still being produced. The form's texts and the dataset's rows (a
+// snapshot, Dataset::rows()) are taken when the run starts, so that its pages may be produced and
+// printed on another thread, by one thread at a time.
+//
+// Producing a page only finds where it breaks (its rows, whether the summary is on it); what is
+// printed where is laid out from the rows when the page is asked for, and only the last few such
+// pages are kept. So a report of any length holds a few numbers per page.
 class ReportRun {
 public:
     explicit ReportRun(const ReportForm &form);
+    ~ReportRun();
     ReportRun(const ReportRun &) = delete; // holds pointers into its own copy of the bands
     ReportRun &operator=(const ReportRun &) = delete;
 
@@ -163,17 +171,26 @@ public:
     int recordsDone() const { return m_row; }
     bool finished() const { return m_finished; }
 
-    const Page &produceNext(); // precondition: !finished()
+    // Finds where the next page breaks (precondition: !finished()).
+    void breakNext();
+    const Page &produceNext(); // breakNext(), and that page laid out
     void produceAll();
     // Produces pages until `index` exists or the report ends; false when there is no such page.
     bool ensurePage(int index);
 
-    int pageCount() const { return int(m_pages.size()); }
-    // Pages keep their address while later pages are produced.
-    const Page &page(int index) const { return m_pages[size_t(index)]; }
+    int pageCount() const { return int(m_breaks.size()); }
+    // A page produced so far, laid out; the reference holds until kKeptPages other pages were asked for.
+    const Page &page(int index) const;
+    static constexpr int kKeptPages = 8;
 
 private:
-    void placeBand(Page &page, const Band &band, double y, int row);
+    struct Break {
+        int firstRow = 0;
+        int rowCount = 0;
+        bool hasSummary = false;
+    };
+    Page layOut(int index) const;
+    void placeBand(Page &page, const Band &band, double y, int row) const;
     QString fieldText(int row, int fieldCol, int decimals) const;
 
     QSizeF m_paper;
@@ -183,13 +200,16 @@ private:
     std::vector<Band> m_bands; // a copy: later changes to the form do not reach a running report
     const Band *m_title = nullptr, *m_header = nullptr, *m_colHeader = nullptr, *m_detail = nullptr,
                *m_summary = nullptr, *m_footer = nullptr;
-    QPointer<Dataset> m_ds;
+    Dataset::Rows m_rows;
+    std::shared_ptr<std::atomic<bool>> m_cut; // the dataset was closed or re-queried
+    QMetaObject::Connection m_watch;
     std::vector<int> m_fieldCols; // per detail item: dataset column, -1 when absent
     int m_total = 0;
     int m_row = 0;
     bool m_summaryDone = false;
     bool m_finished = false;
-    std::deque<Page> m_pages;
+    std::vector<Break> m_breaks;
+    mutable std::deque<Page> m_laidOut; // the last pages asked for
 };
 
 // A text that does not fit its box ends with "…" so that a cut is never silent.

@@ -119,6 +119,49 @@ private Q_SLOTS:
         }
     }
 
+    // A snapshot of the result (what an export or a print works from on another thread) stays
+    // as it was taken, in the order of that moment, whatever the dataset does afterwards: an
+    // edit, an added and a deleted row, a sort, a re-query, a close.
+    void snapshotKeepsItsMoment()
+    {
+        TempDb db;
+        addGoods(db.conn(), QStringLiteral("003"), QStringLiteral("乙"), "2");
+        addGoods(db.conn(), QStringLiteral("001"), QStringLiteral("甲"), "10");
+        Dataset *ds = db.dm()->AQsp1;
+        ds->setSql(QStringLiteral("SELECT * FROM sp ORDER BY id"));
+        ds->open();
+        ds->setSort(QStringLiteral("txm ASC"));
+        const Dataset::Rows rows = ds->rows();
+        const int txm = rows.fieldIndex(QStringLiteral("TXM")), kcsl = rows.fieldIndex(QStringLiteral("kcsl"));
+        auto seen = [&] {
+            QStringList out;
+            for (int r = 0; r < rows.recordCount(); ++r)
+                out << rows.textAt(r, txm) + u'/' + rows.decAt(r, kcsl).toPlain() + (rows.isNullAt(r, kcsl) ? u"!" : u"");
+            return out.join(u',');
+        };
+        const QString taken = QStringLiteral("001/10,003/2");
+        QCOMPARE(seen(), taken);
+        ds->moveTo(0);
+        ds->edit();
+        ds->setValue(QStringLiteral("kcsl"), QStringLiteral("7"));
+        ds->post();
+        QCOMPARE(ds->textAt(0, ds->fieldIndex(QStringLiteral("kcsl"))), QStringLiteral("7"));
+        ds->append();
+        ds->setValue(QStringLiteral("txm"), QStringLiteral("000"));
+        ds->setValue(QStringLiteral("ppgg"), QStringLiteral("丙"));
+        ds->setValue(QStringLiteral("dw"), QStringLiteral("瓶"));
+        ds->post();
+        ds->moveTo(1);
+        ds->remove();
+        ds->setSort(QStringLiteral("txm DESC"));
+        QCOMPARE(seen(), taken);
+        ds->open();
+        QCOMPARE(ds->recordCount(), 2);
+        ds->close();
+        QCOMPARE(seen(), taken);
+        QCOMPARE(ds->rows().recordCount(), 0); // a closed dataset gives an empty one
+    }
+
     void positionedEditDeleteAndQuotes()
     {
         TempDb db;

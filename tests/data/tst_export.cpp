@@ -215,6 +215,65 @@ private Q_SLOTS:
         QCOMPARE(readWorkbook(path).value(QStringLiteral("sheets")).toArray(), QJsonArray({sheet}));
     }
 
+    // Rows beyond what a sheet holds go on to further sheets, each under the same header, named
+    // after the list and numbered; every row once, in the list's order.
+    void rowsBeyondOneSheet_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("three sheets") << 3 << "会员资料" << QStringList{"会员资料", "会员资料 (2)", "会员资料 (3)"}
+                                      << QList<int>{3, 3, 1};
+        QTest::newRow("exactly full") << 7 << "会员资料" << QStringList{"会员资料"} << QList<int>{7};
+        QTest::newRow("a long title keeps room for the number")
+            << 4 << "销售出库单明细表的一个非常长的名字用来测试工作表名称的长度限制之用"
+            << QStringList{"销售出库单明细表的一个非常长的名字用来测试工作表名称的长度限制", "销售出库单明细表的一个非常长的名字用来测试工作表名称的 (2)"}
+            << QList<int>{4, 3};
+    }
+    void rowsBeyondOneSheet()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, title);
+        QFETCH(QStringList, sheets);
+        QFETCH(QList<int>, rows);
+        TempDb db;
+        for (int i = 1; i <= 7; ++i)
+            db.conn().exec(QStringLiteral("insert into kh(bm,mc) values(?,?)"),
+                           {val(QStringLiteral("M0%1").arg(i)), val(QStringLiteral("会员%1").arg(i))});
+        Dataset *ds = DM1->AQkh1;
+        ds->setSql(QStringLiteral("select * from kh where bm like 'M0%' order by id"));
+        ds->open();
+        QCOMPARE(ds->recordCount(), 7);
+        xlsx::setSheetRowLimit(limit);
+        const QString path = m_out.filePath(QStringLiteral("split.xlsx"));
+        const auto r = xlsx::writeWorkbook(path, *ds, {xlsx::Column{QStringLiteral("会员卡号"), QStringLiteral("bm")}}, {},
+                                           nullptr, title);
+        xlsx::setSheetRowLimit(0);
+        QCOMPARE(r, xlsx::Result::Written);
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import json, sys, openpyxl\n"
+                                "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                "print(json.dumps([[ws.title, ws.freeze_panes, [r[0] for r in ws.iter_rows(values_only=True)]] for ws in wb]))\n"),
+                 path});
+        QVERIFY(p.waitForFinished(30000));
+        const QJsonArray got = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(got.size(), sheets.size());
+        int next = 1;
+        for (int i = 0; i < got.size(); ++i) {
+            const QJsonArray sheet = got[i].toArray();
+            QCOMPARE(sheet[0].toString(), sheets[i]);
+            QCOMPARE(sheet[1].toString(), QStringLiteral("A2"));
+            const QJsonArray cells = sheet[2].toArray();
+            QCOMPARE(cells.size(), rows[i] + 1);
+            QCOMPARE(cells[0].toString(), QStringLiteral("会员卡号"));
+            for (int k = 1; k < cells.size(); ++k) QCOMPARE(cells[k].toString(), QStringLiteral("M0%1").arg(next++));
+        }
+        QCOMPARE(next, 8);
+    }
+
     // "取消" in the progress window: no file that looks whole is left, and the operator is told.
     void cancelledExport()
     {

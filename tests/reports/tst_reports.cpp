@@ -1,4 +1,5 @@
 #include "dm1.h"
+#include "jobrunner.h"
 #include "preview.h"
 #include "printing.h"
 #include "reportforms.h"
@@ -142,7 +143,7 @@ void addGoods(Connection &c, int n)
 
 QProgressDialog *printProgress(QWidget *preview)
 {
-    return preview->findChild<QProgressDialog *>(QStringLiteral("PrintProgress1"));
+    return preview->findChild<QProgressDialog *>(JobRunner::windowName());
 }
 }
 

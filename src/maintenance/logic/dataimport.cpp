@@ -77,7 +77,7 @@ const Layout *layout(const QString &code)
     return nullptr;
 }
 
-Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
+Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s, job::Progress *progress)
 {
     Result r;
     const Layout *l = layout(code);
@@ -115,8 +115,11 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
             if (f.heading == h) keyColumns << f.column;
     }
 
-    try {
-        Connection::Transaction t(c);
+    // One walk over the sheet's rows: which to skip (the keys already in the table, or earlier in
+    // the file, or with an empty part) and the values of the others as the dialogs check them.
+    // Done once to check the whole sheet before anything is written, and again inside the
+    // transaction, from the keys the table holds then, to write.
+    auto walk = [&](bool write, Statement *insert, Result &r) -> bool {
         // The keys already in the table, joined as the skip rule joins them.
         QSet<QString> known;
         {
@@ -131,11 +134,16 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                 if (whole) known.insert(keyText(joined));
             }
         }
-        Statement insert = c.prepare(QStringLiteral("INSERT INTO ") + code + QStringLiteral(" (") + columns.join(u',')
-                                     + QStringLiteral(") VALUES (") + marks.join(u',') + u')');
         static const sheet::Cell none;
         Bindings values(l->fields.size());
+        const qint64 total = qint64(s.rows.size());
+        qint64 done = 0;
         for (const sheet::Row &row : s.rows) {
+            if (++done % 256 == 0 && !job::report(progress, done, total)) {
+                r = Result();
+                r.error = job::Progress::cancelledText();
+                return false;
+            }
             if (row.isBlank()) continue;
             auto cell = [&](int col) -> const sheet::Cell & {
                 return col >= 0 && col < int(row.cells.size()) ? row.cells[col] : none;
@@ -152,10 +160,11 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                 ++r.skipped;
                 continue;
             }
-            // The sheet refused, naming the row and the heading (the transaction takes back every
-            // row written so far).
-            auto refused = [&row](const QString &heading, const QString &what) -> Result {
-                return {false, 0, 0, QStringLiteral("第%1行“%2”").arg(row.line).arg(heading) + what};
+            // The sheet refused, naming the row and the heading (nothing written: a refusal while
+            // writing takes back every row written so far).
+            auto refused = [&row, &r](const QString &heading, const QString &what) {
+                r = {false, 0, 0, QStringLiteral("第%1行“%2”").arg(row.line).arg(heading) + what};
+                return false;
             };
             for (size_t i = 0; i < at.size(); ++i) {
                 const sheet::Cell &v = cell(at[i]);
@@ -214,9 +223,28 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
                     return refused(l->value, QStringLiteral("应为“%1”×“%2”：%3").arg(l->quantity, l->cost, value.toPlain()));
                 values[size_t(valueAt)].value = QVariant::fromValue(value);
             }
-            insert.run(values);
+            if (write) insert->run(values);
             known.insert(joined);
             ++r.added;
+        }
+        return true;
+    };
+
+    try {
+        // Read and checked first: a sheet that cannot go in is refused before the write begins.
+        job::setStage(progress, QStringLiteral("正在检查数据……"));
+        Result checked;
+        if (!walk(false, nullptr, checked)) return checked;
+        job::setStage(progress, QStringLiteral("正在写入数据……"));
+        Connection::Transaction t(c);
+        Statement insert = c.prepare(QStringLiteral("INSERT INTO ") + code + QStringLiteral(" (") + columns.join(u',')
+                                     + QStringLiteral(") VALUES (") + marks.join(u',') + u')');
+        if (!walk(true, &insert, r)) return r;
+        // The last look: "取消" up to the commit leaves the table as it was.
+        if (!job::keepGoing(progress)) {
+            r = Result();
+            r.error = job::Progress::cancelledText();
+            return r;
         }
         t.commit();
     } catch (const DbError &e) {
@@ -228,16 +256,17 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s)
     return r;
 }
 
-Result importFile(Connection &c, const QString &code, const QString &path)
+Result importFile(Connection &c, const QString &code, const QString &path, job::Progress *progress)
 {
     QString why;
-    const auto s = sheet::read(path, &why);
+    job::setStage(progress, QStringLiteral("正在读取源文件……"));
+    const auto s = sheet::read(path, &why, progress);
     if (!s) {
         Result r;
         r.error = why;
         return r;
     }
-    return importSheet(c, code, *s);
+    return importSheet(c, code, *s, progress);
 }
 
 }

@@ -37,9 +37,11 @@ struct Result {
     QString error; // names the row and the heading when a value does not fit its column
 };
 
-// Imports the sheet's rows in one transaction; on any error nothing is written.
-Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s);
-// Reads the file (.xls, .xlsx or .csv) and imports it.
-Result importFile(Connection &c, const QString &code, const QString &path);
+// Checks every row of the sheet, then imports its rows in one transaction; on any error nothing
+// is written. `progress` is told the rows checked, then the rows written, and may stop the
+// import up to its commit (nothing written, the error job::Progress::cancelledText()).
+Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s, job::Progress *progress = nullptr);
+// Reads the file (.xls, .xlsx or .csv; progress: how far the reading got) and imports it.
+Result importFile(Connection &c, const QString &code, const QString &path, job::Progress *progress = nullptr);
 
 }

@@ -48,7 +48,8 @@ QStringList figures(Connection &c, const schema::Table &t)
 }
 }
 
-MigrationOutcome migrateFileToServer(const QString &file, const QString &connectionString, const MigrationProgress &progress)
+MigrationOutcome migrateFileToServer(const QString &file, const QString &connectionString, const MigrationProgress &progress,
+                                     job::Progress *stages)
 {
     if (!Connection::isConnectionString(connectionString))
         return failed(QStringLiteral("请填写数据库服务器的连接设置（如 host=服务器 dbname=数据库 user=用户）"));
@@ -60,7 +61,9 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
     if (!scratch.isValid()) return failed(QStringLiteral("无法建立临时文件夹"));
     const QString copy = scratch.filePath(QStringLiteral("QTXData1.mdb"));
     QString why;
+    job::setStage(stages, QStringLiteral("正在复制数据库文件……"));
     if (!db::copyDatabaseFile(file, copy, &why)) return failed(why);
+    if (!job::keepGoing(stages)) return failed(cancelledText());
     Connection src;
     if (!src.open(copy, &why, true)) return failed(QStringLiteral("无法打开数据库文件：") + why);
 
@@ -76,6 +79,7 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
         for (const schema::Table &t : schema::tables())
             total += src.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(t.name)).toLongLong();
 
+        job::setStage(stages, QStringLiteral("正在移入数据……"));
         ServerCopy to(connectionString);
         // The writers' lock of the server is held from the check to the end: no till writes in between.
         to.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
@@ -131,6 +135,7 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
     }
 
     // Afterwards, from what each side now holds: every table's rows and every decimal column's sum.
+    job::setStage(stages, QStringLiteral("正在核对数据……"));
     try {
         QStringList differ;
         for (const schema::Table &t : schema::tables()) {

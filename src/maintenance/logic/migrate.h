@@ -1,6 +1,7 @@
 #pragma once
 // Moving a shop's history from its database file onto a database server, one way: every table
 // of the file copied into an empty server database in one transaction, then checked.
+#include "progress.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,7 +39,8 @@ qint64 firstRowsAllowed(const QString &table);
 // the file itself is only read. Every table goes over in one transaction with its ids, each
 // table's id sequence is set past the highest id copied, and afterwards every table's row count
 // and every decimal column's sum are compared on both sides: ok only when all are equal.
+// `stages` (when given) hears which step runs: the file's copy, the rows, the check.
 MigrationOutcome migrateFileToServer(const QString &file, const QString &connectionString,
-                                     const MigrationProgress &progress = {});
+                                     const MigrationProgress &progress = {}, job::Progress *stages = nullptr);
 
 }

@@ -22,6 +22,12 @@ std::nullopt_t fail(QString *error, const QString &why)
 
 QString missingSheet() { return QStringLiteral("找不到工作表Sheet1"); }
 
+// Tells how far the reading got every so many rows; false when it is to stop.
+bool readSoFar(job::Progress *progress, size_t rows, qint64 done, qint64 total)
+{
+    return rows % 512 != 0 || job::report(progress, done, total);
+}
+
 // Splits the first row off as the headings.
 Sheet fromRows(std::vector<Row> rows)
 {
@@ -199,7 +205,7 @@ QString numberText(double v)
     return s;
 }
 
-std::optional<Sheet> readXls(const QString &path, QString *error)
+std::optional<Sheet> readXls(const QString &path, QString *error, job::Progress *progress)
 {
     const void *h = nullptr;
     const QByteArray p = QFile::encodeName(path);
@@ -248,11 +254,12 @@ std::optional<Sheet> readXls(const QString &path, QString *error)
             put(row, c, std::move(cell));
         }
         out.push_back(std::move(row));
+        if (!readSoFar(progress, out.size(), r + 1, rows)) return fail(error, job::Progress::cancelledText());
     }
     return fromRows(std::move(out));
 }
 
-std::optional<Sheet> readXlsx(const QString &path, QString *error)
+std::optional<Sheet> readXlsx(const QString &path, QString *error, job::Progress *progress)
 {
     Zip zip;
     int err = 0;
@@ -327,13 +334,16 @@ std::optional<Sheet> readXlsx(const QString &path, QString *error)
         } else if (token == QXmlStreamReader::EndElement && x.name() == u"row") {
             out.push_back(std::move(row));
             inRow = false;
+            // How far into the sheet's text: a fair share of its rows.
+            if (!readSoFar(progress, out.size(), std::min<qint64>(x.characterOffset(), data->size()), data->size()))
+                return fail(error, job::Progress::cancelledText());
         }
     }
     if (x.hasError()) return fail(error, QStringLiteral("不是有效的Excel文件：") + x.errorString());
     return fromRows(std::move(out));
 }
 
-std::optional<Sheet> readCsv(const QString &path, QString *error)
+std::optional<Sheet> readCsv(const QString &path, QString *error, job::Progress *progress)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("无法打开文件"));
@@ -346,6 +356,7 @@ std::optional<Sheet> readCsv(const QString &path, QString *error)
     Row row;
     QString field;
     bool quoted = false, fieldStarted = false;
+    qsizetype at = 0; // characters read
     auto endField = [&] {
         put(row, -1, Cell{field, false});
         field.clear();
@@ -356,9 +367,11 @@ std::optional<Sheet> readCsv(const QString &path, QString *error)
         row.line = int(out.size()) + 1;
         out.push_back(std::move(row));
         row = Row();
+        return readSoFar(progress, out.size(), at, text.size());
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text[i];
+        at = i;
         if (quoted) {
             if (ch == u'"') {
                 if (i + 1 < text.size() && text[i + 1] == u'"') {
@@ -376,9 +389,9 @@ std::optional<Sheet> readCsv(const QString &path, QString *error)
             endField();
         } else if (ch == u'\r') {
             if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            endRow();
+            if (!endRow()) return fail(error, job::Progress::cancelledText());
         } else if (ch == u'\n') {
-            endRow();
+            if (!endRow()) return fail(error, job::Progress::cancelledText());
         } else {
             field += ch;
             fieldStarted = true;
@@ -388,14 +401,14 @@ std::optional<Sheet> readCsv(const QString &path, QString *error)
     return fromRows(std::move(out));
 }
 
-std::optional<Sheet> read(const QString &path, QString *error)
+std::optional<Sheet> read(const QString &path, QString *error, job::Progress *progress)
 {
     const QFileInfo fi(path);
     if (!fi.isFile()) return fail(error, QStringLiteral("文件不存在"));
     const QString ext = fi.suffix().toLower();
-    if (ext == u"xlsx") return readXlsx(path, error);
-    if (ext == u"csv" || ext == u"txt") return readCsv(path, error);
-    if (ext == u"xls") return readXls(path, error);
+    if (ext == u"xlsx") return readXlsx(path, error, progress);
+    if (ext == u"csv" || ext == u"txt") return readCsv(path, error, progress);
+    if (ext == u"xls") return readXls(path, error, progress);
     return fail(error, QStringLiteral("不支持的文件类型"));
 }
 

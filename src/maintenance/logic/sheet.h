@@ -1,6 +1,7 @@
 #pragma once
 // Reading the sheet "Sheet1" of a spreadsheet file: Excel 97-2003 (.xls), Excel 2007 and later
 // (.xlsx), or comma-separated text (.csv, UTF-8 or GB18030). The first row holds the headings.
+#include "progress.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,11 +29,12 @@ struct Sheet {
 };
 
 // Reads by the file's extension; nullopt with the reason in *error when the file cannot be read
-// or has no sheet "Sheet1".
-std::optional<Sheet> read(const QString &path, QString *error = nullptr);
-std::optional<Sheet> readXls(const QString &path, QString *error = nullptr);
-std::optional<Sheet> readXlsx(const QString &path, QString *error = nullptr);
-std::optional<Sheet> readCsv(const QString &path, QString *error = nullptr);
+// or has no sheet "Sheet1". `progress` is told how far the reading got (rows of all rows, or of
+// the file's size) and may stop it (nullopt, job::Progress::cancelledText()).
+std::optional<Sheet> read(const QString &path, QString *error = nullptr, job::Progress *progress = nullptr);
+std::optional<Sheet> readXls(const QString &path, QString *error = nullptr, job::Progress *progress = nullptr);
+std::optional<Sheet> readXlsx(const QString &path, QString *error = nullptr, job::Progress *progress = nullptr);
+std::optional<Sheet> readCsv(const QString &path, QString *error = nullptr, job::Progress *progress = nullptr);
 
 // A number as a spreadsheet stores it, as plain decimal text: 15 significant digits, no exponent.
 QString numberText(double v);
