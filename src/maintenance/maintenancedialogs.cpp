@@ -9,7 +9,6 @@
 #include "messages.h"
 #include "migrate.h"
 #include "jobrunner.h"
-#include "progresswindow.h"
 #include "safequestion.h"
 #include <QApplication>
 #include <QCheckBox>

@@ -4,12 +4,11 @@
 // compaction) rather than lost, and 取消 leaves the database and the target as they were.
 #include "dm1.h"
 #include "folders.h"
-#include "jobrunner.h"
+#include "jobwatch.h"
 #include "maintenancedialogs.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -38,56 +37,6 @@ QString digest(Connection &c)
 {
     return text(c, QStringLiteral("SELECT count(*) || ':' || sum(length(bz)) FROM xsfx"));
 }
-
-// The longest time the window's thread went without running a timer while it was being watched.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        m_tick.setInterval(5);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_clock.start();
-        m_tick.start();
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-// Presses 取消 in the job's progress window once it has been shown for `shownMs`, and remembers
-// what it said then.
-class Canceller {
-public:
-    explicit Canceller(int shownMs)
-    {
-        m_poll.setInterval(20);
-        QObject::connect(&m_poll, &QTimer::timeout, [this, shownMs] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *p = qobject_cast<QProgressDialog *>(w);
-                if (!p || p->objectName() != JobRunner::windowName() || !p->isVisible()) continue;
-                if (!m_seen.isValid()) m_seen.start();
-                if (m_seen.elapsed() < shownMs) return;
-                m_label = p->labelText();
-                for (QPushButton *b : p->findChildren<QPushButton *>())
-                    if (b->text() == u"取消") b->click();
-                m_poll.stop();
-            }
-        });
-        m_poll.start();
-    }
-    bool pressed() const { return !m_label.isEmpty(); }
-    QString label() const { return m_label; }
-
-private:
-    QTimer m_poll;
-    QElapsedTimer m_seen;
-    QString m_label;
-};
 
 // Tries a posting from another window while the work runs, once it is under way.
 class Poster {
@@ -173,8 +122,14 @@ private Q_SLOTS:
         qint64 longest = 0;
         QString posted, shown;
         {
-            GapMeter gaps;
-            std::unique_ptr<Canceller> canceller(cancel ? new Canceller(50) : nullptr);
+            GapWatch gaps;
+            // 取消 as soon as the progress window shows, its text remembered.
+            std::unique_ptr<CancelWhen> canceller(cancel ? new CancelWhen([&](QProgressDialog *d) {
+                if (!d->isVisible()) return false;
+                shown = d->labelText();
+                return true;
+            })
+                                                         : nullptr);
             std::unique_ptr<Poster> poster(job != u"backup" ? new Poster(c) : nullptr);
             if (job == u"backup") {
                 TFbeifen1 d;
@@ -188,12 +143,9 @@ private Q_SLOTS:
                 TFyasuo1 d;
                 d.BitBtn1->click();
             }
-            longest = gaps.longest();
+            longest = gaps.longestMs();
             if (poster) posted = poster->result();
-            if (canceller) {
-                QVERIFY2(canceller->pressed(), "the progress window was never shown");
-                shown = canceller->label();
-            }
+            if (canceller) QVERIFY2(canceller->pressed(), "the progress window was never shown");
         }
         qInfo("%s: longest gap %lld ms; progress window said %s", qPrintable(job), longest, qPrintable(shown));
         QVERIFY2(longest < kLongestGapMs, qPrintable(QStringLiteral("the window's thread was held %1 ms").arg(longest)));
