@@ -1,6 +1,7 @@
 #include "shifts.h"
 #include "docnumber.h"
 #include "saleline.h"
+#include <QHash>
 #include <algorithm>
 
 namespace sales {
@@ -28,17 +29,21 @@ ShiftFigures figuresOf(Connection &c, const QString &condition, const Bindings &
         return f.byType.back().amount;
     };
     typeTotal(cashTender());
-    Statement tenders = c.prepare(QStringLiteral("SELECT zffs, je, zl FROM xszf WHERE dh=? ORDER BY id"));
+    // Every tender of those slips in one query, by slip.
+    QHash<QString, std::vector<std::pair<QString, std::pair<Decimal, Decimal>>>> tendersOf;
+    {
+        Statement st = c.prepare(QStringLiteral("SELECT dh, zffs, je, zl FROM xszf WHERE dh IN (SELECT dh FROM xsglz WHERE ")
+                                     + condition + QStringLiteral(") ORDER BY id"),
+                                 values);
+        while (st.step()) tendersOf[st.text(0)].push_back({st.text(1), {st.dec(2), st.dec(3)}});
+    }
     for (const Slip &s : slips) {
         ++f.slips;
         if (s.due.isNegative()) f.returns += -s.due;
         else f.sales += s.due;
         Decimal paid;
-        tenders.reset();
-        tenders.bind(params(s.dh));
-        while (tenders.step()) {
-            const QString type = tenders.text(0);
-            const Decimal je = tenders.dec(1), zl = tenders.dec(2);
+        for (const auto &[type, amounts] : tendersOf.value(s.dh)) {
+            const auto &[je, zl] = amounts;
             paid += je - zl;
             typeTotal(type) += je - zl;
             if (type.compare(cashTender(), Qt::CaseInsensitive) != 0) continue;
@@ -112,9 +117,11 @@ QString startShift(Connection &c, const QString &till, const QString &cashier, D
     return {};
 }
 
-ShiftFigures currentShift(Connection &c, const QString &till, const QString &cashier, const QDateTime &now)
+namespace {
+// Who, where and since when: the shift's start and float, or, when it was never started, the time
+// of its first slip.
+void setPeriod(Connection &c, ShiftFigures &f, const QString &till, const QString &cashier, const QDateTime &now)
 {
-    ShiftFigures f = figuresOf(c, slipsOfOpenShift(), params(audited(), till, cashier));
     f.till = till;
     f.cashier = cashier;
     f.end = shiftTime(now);
@@ -126,6 +133,13 @@ ShiftFigures currentShift(Connection &c, const QString &till, const QString &cas
                       .toString();
         if (f.start.isEmpty()) f.start = f.end;
     }
+}
+}
+
+ShiftFigures currentShift(Connection &c, const QString &till, const QString &cashier, const QDateTime &now)
+{
+    ShiftFigures f = figuresOf(c, slipsOfOpenShift(), params(audited(), till, cashier));
+    setPeriod(c, f, till, cashier, now);
     f.expectedCash = f.cashFloat + f.cashTaken - f.change - f.refunds;
     return f;
 }
@@ -156,14 +170,15 @@ ClosedShift closeShift(Connection &c, const QString &till, const QString &cashie
         }
         done.jbh = *number;
         // The period: from the shift's start, or from its first slip when it was never started.
-        const ShiftFigures open = currentShift(c, till, cashier, now);
+        ShiftFigures open;
+        setPeriod(c, open, till, cashier, now);
         // The slips join the shift: those the update marks are what it counts, whatever another
         // till commits meanwhile (theirs carry another till; a slip of this till after the close
         // waits for the next shift).
         c.exec(QStringLiteral("UPDATE xsglz SET jbh=? WHERE ") + slipsOfOpenShift(), params(done.jbh, audited(), till, cashier));
         ShiftFigures f = figuresOf(c, QStringLiteral("shbj=? AND jbh=?"), params(audited(), done.jbh));
-        f.till = till;
-        f.cashier = cashier;
+        f.till = open.till;
+        f.cashier = open.cashier;
         f.start = open.start;
         f.end = open.end;
         f.cashFloat = open.cashFloat;
