@@ -189,12 +189,15 @@ QStringList firstTenderTypes()
 
 QStringList tenderTypes(Connection &c)
 {
-    if (!c.exists(QStringLiteral("SELECT 1 FROM zffs"))) return firstTenderTypes();
     QStringList out;
+    bool stored = false;
     Statement st = c.prepare(QStringLiteral("SELECT zffs FROM zffs ORDER BY id"));
-    while (st.step())
+    while (st.step()) {
+        stored = true;
         if (!st.text(0).trimmed().isEmpty() && !out.contains(st.text(0).trimmed(), Qt::CaseInsensitive)) out << st.text(0).trimmed();
-    return out;
+    }
+    // None stored yet: the types a new shop starts with.
+    return stored ? out : firstTenderTypes();
 }
 
 void keepFirstTenderTypes(Connection &c)
