@@ -1,5 +1,6 @@
 #include "gridbehaviour.h"
 #include "busycursor.h"
+#include "jobrunner.h"
 #include "gridmodel.h"
 #include "guard.h"
 #include <QEvent>
@@ -61,11 +62,17 @@ void sortByTitle(GridModel *model, int column)
     const QString field = model->columns().at(column).field;
     if (!ds->hasField(field)) return;
     const QString asc = field + QStringLiteral(" ASC");
+    bool sorted = false;
     guarded([&] {
         BusyCursor busy;
-        ds->setSort(ds->sort() == asc ? field + QStringLiteral(" DESC") : asc);
+        const QString sort = ds->sort() == asc ? field + QStringLiteral(" DESC") : asc;
+        // Worked out off the window's thread; cancelled, the rows keep their order.
+        std::optional<std::vector<int>> order =
+            JobRunner::forWaiting(QStringLiteral("正在排序……")).run([&](job::Progress &p) { return ds->sortedOrder(sort, &p); });
+        if (order) ds->takeOrder(sort, std::move(*order));
+        sorted = order.has_value();
     });
-    model->setBoldColumn(column);
+    if (sorted) model->setBoldColumn(column);
 }
 
 void enableTitleSort(QTableView *view, GridModel *model)

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -12,6 +14,14 @@
 JobRunner::JobRunner(QWidget *parent, const QString &title, const QString &label)
     : m_parent(parent), m_title(title), m_label(label)
 {
+}
+
+JobRunner JobRunner::forWaiting(const QString &label)
+{
+    JobRunner runner(QApplication::activeWindow(), QStringLiteral("提示"), label);
+    runner.setWaitFirst(50);
+    runner.setShowAfter(1000);
+    return runner;
 }
 
 QString JobRunner::remainingText(double fraction, qint64 elapsedMs)
@@ -24,6 +34,27 @@ QString JobRunner::remainingText(double fraction, qint64 elapsedMs)
     if (left < 60) return text + QStringLiteral("，剩余约 %1 秒").arg(left);
     return text + QStringLiteral("，剩余约 %1 分钟").arg((left + 59) / 60);
 }
+
+namespace {
+// Refuses the operator closing any window but the progress window while work runs under it.
+class CloseRefusal : public QObject {
+public:
+    explicit CloseRefusal(QWidget *progressWindow) : m_window(progressWindow) { qApp->installEventFilter(this); }
+    ~CloseRefusal() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only the operator's closing (through the window manager): the program's own goes through.
+        if (event->type() != QEvent::Close || !event->spontaneous() || watched == m_window) return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+};
+} // namespace
 
 void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
 {
@@ -42,7 +73,7 @@ void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
     window.setObjectName(windowName());
     window.setWindowTitle(m_title);
     window.setWindowModality(Qt::WindowModal);
-    window.setMinimumDuration(400);
+    window.setMinimumDuration(m_showAfter);
     window.setAutoClose(false);
     window.setAutoReset(false);
     window.setMinimumWidth(360);
@@ -54,6 +85,11 @@ void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
 
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    // Until the progress window shows, the operator's keys and clicks wait (in their order) for
+    // the work to end, as they would with the work on the window's thread, and no window is
+    // closed under it; then the window-modal progress window keeps them from its window.
+    bool holding = true;
+    CloseRefusal refuseClose(&window);
     int stage = -1;
     QElapsedTimer stageClock;
     QTimer tick;
@@ -63,6 +99,7 @@ void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
             m_cancelled = true;
             progress.cancel();
         }
+        if (holding && window.isVisible()) loop.quit(); // on with the operator's input let through
         if (m_cancelled) return;
         const job::Progress::Seen s = progress.seen();
         if (s.stageNumber != stage) {
@@ -81,8 +118,12 @@ void JobRunner::runBody(const std::function<void(job::Progress &)> &body)
         }
     });
     thread->start();
-    tick.start();
-    loop.exec();
+    if (m_waitFirst <= 0 || !thread->wait(QDeadlineTimer(m_waitFirst))) {
+        tick.start();
+        if (!thread->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        holding = false;
+        if (!thread->isFinished()) loop.exec();
+    }
     thread->wait();
     delete thread;
     tick.stop();

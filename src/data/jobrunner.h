@@ -34,6 +34,14 @@ public:
             return std::move(*result);
         }
     }
+    // Work that is often short (a query, a sort) is first waited for on the window's thread for
+    // up to this long, as if done there, and needs no event loop at all when it ends in time.
+    void setWaitFirst(int ms) { m_waitFirst = ms; }
+    // The progress window appears once the work has run this long (400 ms unless set).
+    void setShowAfter(int ms) { m_showAfter = ms; }
+    // For a query or a sort the operator waits for in the active window: waited for a twentieth of a
+    // second, with a progress window past a second.
+    static JobRunner forWaiting(const QString &label);
     // True when "取消" was pressed during the last run.
     bool cancelled() const { return m_cancelled; }
 
@@ -47,6 +55,7 @@ private:
     QPointer<QWidget> m_parent;
     QString m_title, m_label;
     bool m_cancelled = false;
+    int m_waitFirst = 0, m_showAfter = 400;
 };
 
 // A file written by long work under a name of its own beside its final one, given that name only

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include "busycursor.h"
+#include "jobrunner.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,19 +17,32 @@
 void requery(Dataset &ds, const QString &select, const Filter &filter, const QString &orderBy)
 {
     BusyCursor busy;
+    ds.clearSql();
+    ds.addSql(select);
+    filter.addTo(ds);
+    if (!orderBy.isEmpty()) ds.addSql(orderBy);
+    // The rows are read off the window's thread; the list shows what it showed until they are in.
+    std::unique_ptr<Dataset::Fetch> fetch;
+    bool whole = false;
+    try {
+        fetch = ds.prepareOpen();
+        whole = JobRunner::forWaiting(QStringLiteral("正在查询……")).run([&](job::Progress &p) { return Dataset::readRows(*fetch, &p); });
+    } catch (...) {
+        ds.close();
+        throw;
+    }
+    // Cancelled: an open list stays as it was, a closed one opens empty.
+    if (!whole && ds.isOpen()) return;
     ds.suspend();
     try {
-        ds.clearSql();
-        ds.addSql(select);
-        filter.addTo(ds);
-        if (!orderBy.isEmpty()) ds.addSql(orderBy);
-        ds.open();
+        ds.finishOpen(std::move(fetch));
     } catch (...) {
         ds.resume();
         throw;
     }
     ds.resume();
 }
+
 
 ConditionBoxes::ConditionBoxes(QWidget *owner, QList<Condition> conditions) : m_owner(owner), m_conds(std::move(conditions))
 {

@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include "schema.h"
+#include "progress.h"
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
@@ -108,8 +109,21 @@ void Dataset::close()
 void Dataset::open()
 {
     close();
-    const QString sql = m_sql.join(u'\n');
-    Statement st = m_conn.prepare(sql, m_bindings);
+    std::unique_ptr<Fetch> fetch = prepareOpen();
+    readRows(*fetch, nullptr);
+    finishOpen(std::move(fetch));
+}
+
+Dataset::Fetch::~Fetch() = default;
+
+std::unique_ptr<Dataset::Fetch> Dataset::prepareOpen()
+{
+    return std::unique_ptr<Fetch>(new Fetch(m_conn.prepare(m_sql.join(u'\n'), m_bindings), m_table, m_sizeHint));
+}
+
+bool Dataset::readRows(Fetch &f, job::Progress *progress)
+{
+    Statement &st = f.m_st;
     const int n = st.columnCount();
     std::vector<Column> cols(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
@@ -122,17 +136,19 @@ void Dataset::open()
         case Statement::Declared::Unknown:
             col.kind = schema::isDecimalName(col.name) ? Kind::Decimal : Kind::Text;
         }
-        col.stored = st.declared(c) != Statement::Declared::Unknown && isTableColumn(m_table, col.name);
+        col.stored = st.declared(c) != Statement::Declared::Unknown && isTableColumn(f.m_table, col.name);
     }
+    // The columns alone, for a result that was cancelled.
+    const std::vector<Column> empty = cols;
     // The last result's size is a good guess for the next one: grow the columns once.
-    if (m_sizeHint > 0) {
+    if (f.m_sizeHint > 0) {
         for (Column &col : cols) {
-            col.null.reserve(size_t(m_sizeHint));
+            col.null.reserve(size_t(f.m_sizeHint));
             if (col.kind == Kind::Text) {
-                col.start.reserve(size_t(m_sizeHint));
-                col.len.reserve(size_t(m_sizeHint));
+                col.start.reserve(size_t(f.m_sizeHint));
+                col.len.reserve(size_t(f.m_sizeHint));
             } else {
-                col.num.reserve(size_t(m_sizeHint));
+                col.num.reserve(size_t(f.m_sizeHint));
             }
         }
     }
@@ -140,7 +156,27 @@ void Dataset::open()
     while (st.step()) {
         readRow(st, cols);
         ++rows;
+        if (progress && rows % 8192 == 0) {
+            if (progress->cancelled()) {
+                f.m_cols = empty;
+                f.m_rows = 0;
+                return false;
+            }
+            if (rows % 65536 == 0) progress->setStage(QStringLiteral("正在查询……已读取 %1 行").arg(rows));
+        }
     }
+    f.m_cols = std::move(cols);
+    f.m_rows = rows;
+    return true;
+}
+
+void Dataset::finishOpen(std::unique_ptr<Fetch> fetch)
+{
+    close();
+    std::vector<Column> cols = std::move(fetch->m_cols);
+    const int rows = fetch->m_rows;
+    const int n = int(cols.size());
+    fetch.reset(); // the statement goes back to its connection here, on the connection's thread
     beginResetModel();
     m_store = std::make_shared<std::vector<Column>>(std::move(cols));
     for (int c = 0; c < n; ++c) m_colIndex.insert((*m_store)[size_t(c)].name.toLower(), c);
@@ -671,17 +707,26 @@ void Dataset::setSort(const QString &sort)
 {
     requireOpen();
     m_sort = sort.trimmed();
-    applySort();
+    if (std::optional<std::vector<int>> order = sortedOrder(m_sort, nullptr)) adoptOrder(std::move(*order));
 }
 
-void Dataset::applySort()
+void Dataset::takeOrder(const QString &sort, std::vector<int> order)
 {
-    const QStringList parts = m_sort.split(u' ', Qt::SkipEmptyParts);
+    requireOpen();
+    m_sort = sort.trimmed();
+    adoptOrder(std::move(order));
+}
+
+std::optional<std::vector<int>> Dataset::sortedOrder(const QString &sort, job::Progress *progress) const
+{
+    const QStringList parts = sort.split(u' ', Qt::SkipEmptyParts);
     const int c = parts.isEmpty() ? -1 : fieldIndex(parts.first());
-    if (c < 0) return;
+    if (c < 0) return std::nullopt;
     const bool desc = parts.size() > 1 && parts[1].compare(u"DESC", Qt::CaseInsensitive) == 0;
-    const int curPhys = m_cur >= 0 ? physical(m_cur) : -1;
     const Column &col = cols()[size_t(c)];
+    const auto stopped = [progress, this](int done) {
+        return progress && done % 16384 == 0 && !progress->report(done, m_physRows);
+    };
     // Rows still in the result (deleted rows are gone from m_order).
     std::vector<int> order(m_order.begin(), m_order.end());
     // Dates, numbers kept as text, barcodes: digits and the marks between them sort by the
@@ -700,7 +745,10 @@ void Dataset::applySort()
     if (col.kind == Kind::Text && plain()) {
         std::vector<QString> texts;
         texts.reserve(size_t(m_physRows));
-        for (int p = 0; p < m_physRows; ++p) texts.push_back(cellText(p, c));
+        for (int p = 0; p < m_physRows; ++p) {
+            texts.push_back(cellText(p, c));
+            if (stopped(p)) return std::nullopt;
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const bool na = col.null[size_t(a)], nb = col.null[size_t(b)];
             if (na != nb) return desc ? nb : na; // nulls first ascending
@@ -712,7 +760,10 @@ void Dataset::applySort()
         coll.setNumericMode(false);
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(m_physRows));
-        for (int p = 0; p < m_physRows; ++p) keys.push_back(coll.sortKey(cellText(p, c)));
+        for (int p = 0; p < m_physRows; ++p) {
+            keys.push_back(coll.sortKey(cellText(p, c)));
+            if (stopped(p)) return std::nullopt;
+        }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const bool na = col.null[size_t(a)], nb = col.null[size_t(b)];
             if (na != nb) return desc ? nb : na; // nulls first ascending
@@ -727,6 +778,13 @@ void Dataset::applySort()
             return desc ? x > y : x < y;
         });
     }
+    if (progress && progress->cancelled()) return std::nullopt;
+    return order;
+}
+
+void Dataset::adoptOrder(std::vector<int> order)
+{
+    const int curPhys = m_cur >= 0 ? physical(m_cur) : -1;
     beginResetModel();
     m_order = std::move(order);
     endResetModel();

@@ -13,10 +13,14 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class Dataset;
+namespace job {
+class Progress;
+}
 
 // The current record of a dataset no longer is in its table as it was read: another window or
 // till changed or deleted it. Nothing was written; the screen says so and queries again.
@@ -53,6 +57,15 @@ public:
     void bind(const QString &name, const QVariant &value);
 
     void open();    // runs the text and fetches every row; the first record becomes current
+    // The same in three steps, so that the rows of a long query are read on another thread while
+    // the window stays live: the statement is prepared here; readRows() runs anywhere, while
+    // nothing else uses this dataset's connection; finishOpen() here makes them the result. Until
+    // then the dataset holds, and the window shows, what it held.
+    class Fetch;
+    std::unique_ptr<Fetch> prepareOpen();
+    // False when the work was cancelled: no rows are kept, the columns are.
+    static bool readRows(Fetch &fetch, job::Progress *progress);
+    void finishOpen(std::unique_ptr<Fetch> fetch);
     void execSql(); // runs a statement; the dataset holds no result afterwards
     void close();
     bool isOpen() const { return m_open; }
@@ -117,6 +130,11 @@ public:
 
     // Client-side order of the fetched result: "field ASC" or "field DESC"; dropped by the next open.
     void setSort(const QString &sort);
+    // The same in two steps, the order worked out on another thread while nothing changes the
+    // dataset: the rows in that order (nothing when the field is not in the result or the work was
+    // cancelled), then taken here.
+    std::optional<std::vector<int>> sortedOrder(const QString &sort, job::Progress *progress) const;
+    void takeOrder(const QString &sort, std::vector<int> order);
     QString sort() const { return m_sort; }
 
     // Suspending the bound views around a re-query makes them repaint once.
@@ -173,7 +191,7 @@ private:
     QVariant currentValue(int col) const;
     int idColumn() const;
     void setCurrent(int row);
-    void applySort();
+    void adoptOrder(std::vector<int> order);
     void resetResult();
 
     Connection &m_conn;
@@ -209,4 +227,20 @@ private:
     std::shared_ptr<const std::vector<Column>> m_cols;
     std::vector<int> m_order;
     QHash<QString, int> m_colIndex;
+};
+
+class Dataset::Fetch {
+public:
+    ~Fetch();
+    Fetch(const Fetch &) = delete;
+    Fetch &operator=(const Fetch &) = delete;
+
+private:
+    friend class Dataset;
+    Fetch(Statement st, const QString &table, int sizeHint) : m_st(std::move(st)), m_table(table), m_sizeHint(sizeHint) {}
+    Statement m_st;
+    QString m_table;
+    int m_sizeHint = 0;
+    std::vector<Column> m_cols;
+    int m_rows = 0;
 };
