@@ -100,6 +100,7 @@ int main(int argc, char **argv)
     const QString path = fiveyear::shop().path;
     TDM1 dm;
     if (!dm.openDatabase(path)) std::abort();
+    DM1 = &dm; // the list's print and export find the data module as the program's windows do
     createReportForms();
     preview();
     exportRows();
