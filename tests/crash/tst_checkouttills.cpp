@@ -43,7 +43,7 @@ int till(const QString &database, const QDate &day, int count, quint64 seed)
         const bool member = std::uniform_int_distribution<int>(0, 2)(rng) != 0;
         const sales::Slip slip{dh, day.toString(Qt::ISODate), QStringLiteral("张三"),
                                member ? QStringLiteral("0001") : QStringLiteral("0000"),
-                               member ? QStringLiteral("王五") : QStringLiteral("散客"), QString(), QStringLiteral("系统管理员")};
+                               member ? QStringLiteral("王五") : QStringLiteral("散客"), QString(), QStringLiteral("系统管理员"), {}};
         for (int attempt = 0;; ++attempt) {
             QElapsedTimer t;
             t.start();

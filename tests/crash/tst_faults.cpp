@@ -18,7 +18,7 @@ const QString kSlip = QStringLiteral("XS202603100001");
 sales::Slip slip()
 {
     return {kSlip, QStringLiteral("2026-03-10"), QStringLiteral("张三"), QStringLiteral("0001"), QStringLiteral("王五"), QString(),
-            QStringLiteral("系统管理员")};
+            QStringLiteral("系统管理员"), {}};
 }
 
 // A shop with a sale of twenty lines at the counter, not yet saved.

@@ -119,7 +119,7 @@ private Q_SLOTS:
             seed::slipLine(c, dh, {"6902", "矿泉水", "瓶", "3", "2", "1"});
             const QString before = workload::dump(c);
             const sales::Slip slip{dh, QStringLiteral("2026-03-10"), QStringLiteral("张三"), QStringLiteral("0001"),
-                                   QStringLiteral("王五"), QString(), QStringLiteral("系统管理员")};
+                                   QStringLiteral("王五"), QString(), QStringLiteral("系统管理员"), {}};
             const auto r = sales::checkout(c, slip, sales::Mode::New, *v, kDay);
             if (v->isNegative() || *v > Decimal::maxEntry()) {
                 QCOMPARE(r.refusal, sales::paymentOutOfRange());

@@ -22,7 +22,7 @@ QString slip(int n) { return QStringLiteral("XS20260310%1").arg(n, 4, 10, QChar(
 sales::Slip slipOf(const QString &dh, const QString &bz = {})
 {
     return {dh, QStringLiteral("2026-03-10"), QStringLiteral("张三"), QStringLiteral("0001"), QStringLiteral("王五"), bz,
-            QStringLiteral("系统管理员")};
+            QStringLiteral("系统管理员"), {}};
 }
 void lines(Connection &c, const QString &dh)
 {
