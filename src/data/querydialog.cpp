@@ -43,7 +43,6 @@ void requery(Dataset &ds, const QString &select, const Filter &filter, const QSt
     ds.resume();
 }
 
-
 ConditionBoxes::ConditionBoxes(QWidget *owner, QList<Condition> conditions) : m_owner(owner), m_conds(std::move(conditions))
 {
     for (const Condition &c : std::as_const(m_conds)) {
