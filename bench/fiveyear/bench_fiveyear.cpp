@@ -3,12 +3,24 @@
 // The program's start on it (the data module opening the file as at start-up, up to the login)
 // beside the same start on an empty database; the sales details queried over all dates into the
 // list's dataset beside the engine stepping the same statement; a title sort over all rows by
-// the date, by the barcode and by the goods' name (the collation). Wall-clock time; the peak
-// resident memory of the process at the end.
+// the date, by the barcode and by the goods' name (the collation). The windows the owner opens
+// (sales details and slip list on today's rows, goods and member lists on all rows), the sales
+// statistics in each grouping, the commission and the purchase statistics in each grouping, each
+// beside the same statement with the same values stepped by the engine alone (every value
+// copied out, as a client-side result keeps it). Wall-clock time; the peak resident memory of
+// the process at the end.
 #include "benchdata.h"
+#include "cgtj1.h"
 #include "dm1.h"
 #include "fiveyearshop.h"
-#include <QCoreApplication>
+#include "purchases.h"
+#include "statistics.h"
+#include "tkh1.h"
+#include "tsp1.h"
+#include "xsfx1.h"
+#include "xsgl1.h"
+#include "xstj1.h"
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -56,6 +68,125 @@ void BM_QueryAllSalesDetails_Engine(benchmark::State &state)
     for (auto _ : state) benchmark::DoNotOptimize(benchdata::runWithEngine(c.handle(), kDetails, {}).rows);
 }
 
+// The data module of the windows, opened once on the five-year shop.
+TDM1 &module()
+{
+    static TDM1 *dm = [] {
+        auto *d = new TDM1;
+        if (!d->openDatabase(shop().path)) std::abort();
+        DM1 = d;
+        return d;
+    }();
+    return *dm;
+}
+
+// A list window opened as the menu opens it: made, shown (it queries its dataset on show), then
+// closed outside the timing. The statement it ran is what the engine runs beside it.
+template <class W> void openWindow(benchmark::State &state)
+{
+    module();
+    for (auto _ : state) {
+        auto *w = new W;
+        w->show();
+        state.PauseTiming();
+        state.counters["rows"] = w->dataset()->recordCount();
+        w->close();
+        delete w;
+        state.ResumeTiming();
+    }
+}
+template <class W> QString statementOf()
+{
+    static QString text = [] {
+        module();
+        auto *w = new W;
+        w->show();
+        const QString t = w->dataset()->sqlLines().join(u'\n');
+        w->close();
+        delete w;
+        return t;
+    }();
+    return text;
+}
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+void engineRuns(benchmark::State &state, const QString &sql, const Bindings &values)
+{
+    Connection &c = module().ADOC1;
+    long rows = 0;
+    for (auto _ : state) rows = benchdata::runBound(c.handle(), sql, values).rows;
+    state.counters["rows"] = double(rows);
+}
+
+void BM_OpenSalesDetails_Program(benchmark::State &s) { openWindow<TFxsfx1>(s); }
+void BM_OpenSalesDetails_Engine(benchmark::State &s) { engineRuns(s, statementOf<TFxsfx1>(), {{{}, today()}}); }
+void BM_OpenSlipList_Program(benchmark::State &s) { openWindow<TFxsgl1>(s); }
+void BM_OpenSlipList_Engine(benchmark::State &s) { engineRuns(s, statementOf<TFxsgl1>(), {{{}, today()}}); }
+void BM_OpenGoodsList_Program(benchmark::State &s) { openWindow<TFsp1>(s); }
+void BM_OpenGoodsList_Engine(benchmark::State &s) { engineRuns(s, statementOf<TFsp1>(), {}); }
+void BM_OpenMemberList_Program(benchmark::State &s) { openWindow<TFkh1>(s); }
+void BM_OpenMemberList_Engine(benchmark::State &s) { engineRuns(s, statementOf<TFkh1>(), {}); }
+
+// The sales statistics over all dates as the window computes them (result, totals and chart).
+void salesStatistics(benchmark::State &state, statistics::Grouping g)
+{
+    module();
+    TFxstj1 w;
+    statistics::Conditions c;
+    c.grouping = g;
+    for (auto _ : state) w.compute(c);
+    state.counters["rows"] = w.dataset()->recordCount();
+}
+void salesStatisticsEngine(benchmark::State &state, statistics::Grouping g)
+{
+    statistics::Conditions c;
+    c.grouping = g;
+    const statistics::Query q = statistics::salesQuery(c);
+    engineRuns(state, q.text(), q.bindings);
+}
+void BM_SalesStatistics_Program(benchmark::State &s) { salesStatistics(s, statistics::Grouping::None); }
+void BM_SalesStatistics_Engine(benchmark::State &s) { salesStatisticsEngine(s, statistics::Grouping::None); }
+void BM_SalesStatisticsByMember_Program(benchmark::State &s) { salesStatistics(s, statistics::Grouping::Member); }
+void BM_SalesStatisticsByMember_Engine(benchmark::State &s) { salesStatisticsEngine(s, statistics::Grouping::Member); }
+void BM_SalesStatisticsBySalesperson_Program(benchmark::State &s) { salesStatistics(s, statistics::Grouping::Salesperson); }
+void BM_SalesStatisticsBySalesperson_Engine(benchmark::State &s) { salesStatisticsEngine(s, statistics::Grouping::Salesperson); }
+
+// The commission over all dates: the result into its dataset and the totals walked.
+void BM_Commission_Program(benchmark::State &state)
+{
+    Dataset &ds = *module().AQxstj2;
+    const statistics::Query q = statistics::commissionQuery({});
+    for (auto _ : state) {
+        statistics::open(ds, q);
+        benchmark::DoNotOptimize(statistics::commissionTotals(ds));
+    }
+    state.counters["rows"] = ds.recordCount();
+}
+void BM_Commission_Engine(benchmark::State &s)
+{
+    const statistics::Query q = statistics::commissionQuery({});
+    engineRuns(s, q.text(), q.bindings);
+}
+
+// The purchase statistics over all dates as the window computes them.
+void purchaseStatistics(benchmark::State &state, purchases::Grouping g)
+{
+    module();
+    TFcgtj1 w;
+    for (auto _ : state) w.compute({}, g);
+    state.counters["rows"] = w.dataset()->recordCount();
+}
+void purchaseStatisticsEngine(benchmark::State &state, purchases::Grouping g)
+{
+    const purchases::Sql q = purchases::statistics({}, g);
+    engineRuns(state, q.text(), q.values);
+}
+void BM_PurchaseStatistics_Program(benchmark::State &s) { purchaseStatistics(s, purchases::Grouping::None); }
+void BM_PurchaseStatistics_Engine(benchmark::State &s) { purchaseStatisticsEngine(s, purchases::Grouping::None); }
+void BM_PurchaseStatisticsBySupplier_Program(benchmark::State &s) { purchaseStatistics(s, purchases::Grouping::Supplier); }
+void BM_PurchaseStatisticsBySupplier_Engine(benchmark::State &s) { purchaseStatisticsEngine(s, purchases::Grouping::Supplier); }
+void BM_PurchaseStatisticsByHandler_Program(benchmark::State &s) { purchaseStatistics(s, purchases::Grouping::Handler); }
+void BM_PurchaseStatisticsByHandler_Engine(benchmark::State &s) { purchaseStatisticsEngine(s, purchases::Grouping::Handler); }
+
 void sortBy(benchmark::State &state, const QString &field)
 {
     TDM1 dm;
@@ -76,10 +207,25 @@ BENCHMARK(BM_QueryAllSalesDetails_Engine)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_SortAllByDate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SortAllByBarcode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SortAllByName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+#define PAIR(name, n)                                                                                        \
+    BENCHMARK(name##_Program)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(n);               \
+    BENCHMARK(name##_Engine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(n)
+PAIR(BM_OpenSalesDetails, 5);
+PAIR(BM_OpenSlipList, 5);
+PAIR(BM_OpenGoodsList, 3);
+PAIR(BM_OpenMemberList, 3);
+PAIR(BM_SalesStatistics, 2);
+PAIR(BM_SalesStatisticsByMember, 2);
+PAIR(BM_SalesStatisticsBySalesperson, 2);
+PAIR(BM_Commission, 2);
+PAIR(BM_PurchaseStatistics, 2);
+PAIR(BM_PurchaseStatisticsBySupplier, 2);
+PAIR(BM_PurchaseStatisticsByHandler, 2);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
