@@ -21,14 +21,10 @@ struct Copied {
     int64_t sumQuantity = 0, sumAmount = 0;
 };
 
-inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std::string> &texts, int quantityCol = -1,
-                            int amountCol = -1)
+// Steps the statement to its end, every value copied out; finalizes it.
+inline Copied copyAll(sqlite3_stmt *st, int quantityCol = -1, int amountCol = -1)
 {
     Copied out;
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(st, int(i + 1), texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
@@ -44,11 +40,21 @@ inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std:
     sqlite3_finalize(st);
     return out;
 }
+
+inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std::string> &texts, int quantityCol = -1,
+                            int amountCol = -1)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(st, int(i + 1), texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
+    return copyAll(st, quantityCol, amountCol);
+}
+
 // The same with the values bound as the program binds them: by name (":name") or, without a
 // name, by position; texts as texts, decimals as their count of ten-thousandths.
 inline Copied runBound(sqlite3 *db, const QString &sql, const Bindings &values)
 {
-    Copied out;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(sql), sqlite3_errmsg(db));
@@ -67,18 +73,7 @@ inline Copied runBound(sqlite3 *db, const QString &sql, const Bindings &values)
             sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
     }
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                out.texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
-            else
-                out.numbers.push_back(sqlite3_column_int64(st, c));
-        }
-        ++out.rows;
-    }
-    sqlite3_finalize(st);
-    return out;
+    return copyAll(st);
 }
 
 inline QString barcode(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }

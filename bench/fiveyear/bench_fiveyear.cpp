@@ -7,10 +7,13 @@
 // (sales details and slip list on today's rows, goods and member lists on all rows), the sales
 // statistics in each grouping, the commission and the purchase statistics in each grouping, each
 // beside the same statement with the same values stepped by the engine alone (every value
-// copied out, as a client-side result keeps it). Wall-clock time; the peak resident memory of
-// the process at the end.
+// copied out, as a client-side result keeps it); a scan into the counter and a 50-line checkout
+// beside the engine's interface doing the same. Wall-clock time (the counter's in CPU as well);
+// the resident memory after each of the program's runs (MB) and the peak of the process at the
+// end.
 #include "benchdata.h"
 #include "cgtj1.h"
+#include "counterbench.h"
 #include "dm1.h"
 #include "fiveyearshop.h"
 #include "purchases.h"
@@ -26,9 +29,21 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 using fiveyear::shop;
+
+// The process's resident memory now, in MB.
+double residentMB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 // The start up to the login: the data module claims and opens the file as the program's start does.
 void startOn(benchmark::State &state, const QString &path)
@@ -56,6 +71,7 @@ void BM_QueryAllSalesDetails_Program(benchmark::State &state)
         dm.AQxsfx1->open();
         if (dm.AQxsfx1->recordCount() != 2000000) std::abort();
         state.PauseTiming();
+        state.counters["MB"] = residentMB();
         dm.AQxsfx1->close();
         state.ResumeTiming();
     }
@@ -90,6 +106,7 @@ template <class W> void openWindow(benchmark::State &state)
         w->show();
         state.PauseTiming();
         state.counters["rows"] = w->dataset()->recordCount();
+        state.counters["MB"] = residentMB();
         w->close();
         delete w;
         state.ResumeTiming();
@@ -126,15 +143,20 @@ void BM_OpenGoodsList_Engine(benchmark::State &s) { engineRuns(s, statementOf<TF
 void BM_OpenMemberList_Program(benchmark::State &s) { openWindow<TFkh1>(s); }
 void BM_OpenMemberList_Engine(benchmark::State &s) { engineRuns(s, statementOf<TFkh1>(), {}); }
 
-// The sales statistics over all dates as the window computes them (result, totals and chart).
-void salesStatistics(benchmark::State &state, statistics::Grouping g)
+// A statistics window computing over all dates as its dialog makes it (result, totals, chart).
+template <class W, class Compute> void computeIn(benchmark::State &state, Compute compute)
 {
     module();
-    TFxstj1 w;
+    W w;
+    for (auto _ : state) compute(w);
+    state.counters["rows"] = w.dataset()->recordCount();
+    state.counters["MB"] = residentMB();
+}
+void salesStatistics(benchmark::State &state, statistics::Grouping g)
+{
     statistics::Conditions c;
     c.grouping = g;
-    for (auto _ : state) w.compute(c);
-    state.counters["rows"] = w.dataset()->recordCount();
+    computeIn<TFxstj1>(state, [&c](TFxstj1 &w) { w.compute(c); });
 }
 void salesStatisticsEngine(benchmark::State &state, statistics::Grouping g)
 {
@@ -160,6 +182,7 @@ void BM_Commission_Program(benchmark::State &state)
         benchmark::DoNotOptimize(statistics::commissionTotals(ds));
     }
     state.counters["rows"] = ds.recordCount();
+    state.counters["MB"] = residentMB();
 }
 void BM_Commission_Engine(benchmark::State &s)
 {
@@ -167,13 +190,9 @@ void BM_Commission_Engine(benchmark::State &s)
     engineRuns(s, q.text(), q.bindings);
 }
 
-// The purchase statistics over all dates as the window computes them.
 void purchaseStatistics(benchmark::State &state, purchases::Grouping g)
 {
-    module();
-    TFcgtj1 w;
-    for (auto _ : state) w.compute({}, g);
-    state.counters["rows"] = w.dataset()->recordCount();
+    computeIn<TFcgtj1>(state, [g](TFcgtj1 &w) { w.compute({}, g); });
 }
 void purchaseStatisticsEngine(benchmark::State &state, purchases::Grouping g)
 {
@@ -187,6 +206,26 @@ void BM_PurchaseStatisticsBySupplier_Engine(benchmark::State &s) { purchaseStati
 void BM_PurchaseStatisticsByHandler_Program(benchmark::State &s) { purchaseStatistics(s, purchases::Grouping::Handler); }
 void BM_PurchaseStatisticsByHandler_Engine(benchmark::State &s) { purchaseStatisticsEngine(s, purchases::Grouping::Handler); }
 
+// The counter on the five-year shop: a scan, and the checkout of a 50-line slip numbered after
+// the day's slips the shop already holds.
+const counterbench::Shop &counterShop()
+{
+    static const counterbench::Shop s{&module().ADOC1, 50000, QStringLiteral("80000042"), QStringLiteral("会员42"), [] {
+                                          static int next = 9000;
+                                          return QStringLiteral("XS%1%2").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))).arg(++next);
+                                      }};
+    return s;
+}
+void BM_Scan_Program(benchmark::State &state)
+{
+    static counterbench::Counter counter(counterShop());
+    counterbench::scanProgram(state, counterShop(), counter);
+    state.counters["MB"] = residentMB();
+}
+void BM_Scan_Engine(benchmark::State &state) { counterbench::scanEngine(state, counterShop()); }
+void BM_Checkout50_Program(benchmark::State &state) { counterbench::checkoutProgram(state, counterShop()); }
+void BM_Checkout50_Engine(benchmark::State &state) { counterbench::checkoutEngine(state, counterShop()); }
+
 void sortBy(benchmark::State &state, const QString &field)
 {
     TDM1 dm;
@@ -194,6 +233,7 @@ void sortBy(benchmark::State &state, const QString &field)
     dm.AQxsfx1->setSql(QLatin1String(kDetails));
     dm.AQxsfx1->open();
     for (auto _ : state) dm.AQxsfx1->setSort(field + QStringLiteral(" ASC"));
+    state.counters["MB"] = residentMB();
 }
 void BM_SortAllByDate(benchmark::State &state) { sortBy(state, QStringLiteral("rq")); }
 void BM_SortAllByBarcode(benchmark::State &state) { sortBy(state, QStringLiteral("txm")); }
@@ -221,6 +261,11 @@ PAIR(BM_Commission, 2);
 PAIR(BM_PurchaseStatistics, 2);
 PAIR(BM_PurchaseStatisticsBySupplier, 2);
 PAIR(BM_PurchaseStatisticsByHandler, 2);
+// The counter, last: it adds slips and lines of today.
+BENCHMARK(BM_Scan_Program)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_Scan_Engine)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_Checkout50_Program)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Checkout50_Engine)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
