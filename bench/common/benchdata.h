@@ -2,7 +2,10 @@
 // Shop data for the benchmarks: goods with barcodes 69..., members with cards 8..., written in
 // one transaction by the caller.
 #include "connection.h"
+#include "decimal.h"
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -18,14 +21,10 @@ struct Copied {
     int64_t sumQuantity = 0, sumAmount = 0;
 };
 
-inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std::string> &texts, int quantityCol = -1,
-                            int amountCol = -1)
+// Steps the statement to its end, every value copied out; finalizes it.
+inline Copied copyAll(sqlite3_stmt *st, int quantityCol = -1, int amountCol = -1)
 {
     Copied out;
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(st, int(i + 1), texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
@@ -41,6 +40,42 @@ inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std:
     sqlite3_finalize(st);
     return out;
 }
+
+inline Copied runWithEngine(sqlite3 *db, const char *sql, const std::vector<std::string> &texts, int quantityCol = -1,
+                            int amountCol = -1)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(st, int(i + 1), texts[i].data(), int(texts[i].size()), SQLITE_TRANSIENT);
+    return copyAll(st, quantityCol, amountCol);
+}
+
+// The same with the values bound as the program binds them: by name (":name") or, without a
+// name, by position; texts as texts, decimals as their count of ten-thousandths.
+inline Copied runBound(sqlite3 *db, const QString &sql, const Bindings &values)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), sqlite3_errmsg(db));
+        std::abort();
+    }
+    int position = 0;
+    for (const Binding &b : values) {
+        ++position;
+        const int i = b.name.isEmpty() ? position : sqlite3_bind_parameter_index(st, b.name.toUtf8().constData());
+        if (b.value.metaType() == QMetaType::fromType<Decimal>()) {
+            sqlite3_bind_int64(st, i, b.value.value<Decimal>().raw());
+        } else if (b.value.metaType().id() == QMetaType::LongLong || b.value.metaType().id() == QMetaType::Int) {
+            sqlite3_bind_int64(st, i, b.value.toLongLong());
+        } else {
+            const QByteArray t = b.value.toString().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+    return copyAll(st);
+}
+
 inline QString barcode(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
 inline QString card(int i) { return QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0')); }
 

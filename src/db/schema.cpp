@@ -158,6 +158,11 @@ const Index kIndexes[] = {
     {"CREATE UNIQUE INDEX syjb_jbh_once ON syjb(jbh)", 9},
     {"CREATE INDEX jbzf_jbh ON jbzf(jbh)", 9},
     {"CREATE INDEX syjb_rq ON syjb(rq)", 9},
+    // The purchase statistics per goods, per supplier and per handler read one of these in group
+    // order, as the sales statistics read theirs.
+    {"CREATE INDEX IF NOT EXISTS cgfx_goods ON cgfx(txm, ppgg, dw, ghs, jsr, rq, sl, je)", 10},
+    {"CREATE INDEX IF NOT EXISTS cgfx_supplier ON cgfx(ghs, txm, ppgg, dw, jsr, rq, sl, je)", 10},
+    {"CREATE INDEX IF NOT EXISTS cgfx_handler ON cgfx(jsr, txm, ppgg, dw, ghs, rq, sl, je)", 10},
     // The rows whose initials are still to be filled (pym null), found without reading the table.
     {"CREATE INDEX IF NOT EXISTS sp_pym_stale ON sp (id) WHERE pym IS NULL", 5, 0, OnServer},
     {"CREATE INDEX IF NOT EXISTS kh_pym_stale ON kh (id) WHERE pym IS NULL", 5, 0, OnServer},

@@ -35,7 +35,8 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 // 9: how customers pay (zffs, the tender types; xszf, a slip's tenders) and the cashiers'
 //    shifts (syjb, jbzf); a checked-out slip's till, time and shift in xsglz. Older slips belong
 //    to no shift and count as paid in cash; no shift is open.
-inline constexpr int Version = 9;
+// 10: the purchase statistics' indexes on cgfx.
+inline constexpr int Version = 10;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 

@@ -173,9 +173,11 @@ void TFtjxsd1::build()
     m_jfjs = edit(this, "jfjs", true);
     m_bcjf = edit(this, "bcjf", true);
     m_zjf = edit(this, "zjf", true);
+    // Never drawn, so their texts are not laid out either (a scan rewrites most of them twice).
     for (QLineEdit *e : {m_dw, m_zkbj, m_yjg, m_cbjg, m_jfjs, m_bcjf, m_zjf}) {
         e->setHidden(true);
         e->setFocusPolicy(Qt::NoFocus);
+        e->setEchoMode(QLineEdit::NoEcho);
     }
 
     m_grid = new QTableView(this);

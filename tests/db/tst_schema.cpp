@@ -16,6 +16,8 @@ void downgradeTo(Connection &c, int version)
     for (Statement st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger'")); st.step();)
         triggers << st.text(0);
     for (const QString &t : triggers) c.exec(QStringLiteral("DROP TRIGGER ") + t);
+    if (version < 10) // the purchase statistics' indexes
+        for (const char *ix : {"cgfx_goods", "cgfx_supplier", "cgfx_handler"}) c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(ix)));
     if (version < 7) // the rows whose initials are to be filled, found by an index since version 7
         for (const char *t : {"sp", "kh", "zp"}) c.exec(QStringLiteral("DROP INDEX IF EXISTS %1_pym_stale").arg(QLatin1String(t)));
     if (version < 6) {

@@ -137,6 +137,27 @@ private Q_SLOTS:
         QCOMPARE(c.e("bcjf"), QStringLiteral("17.98"));
     }
 
+    // The barcode fills the goods boxes (the hidden ones too, which are never drawn); the line
+    // empties them again.
+    void goodsBoxesOfABarcode()
+    {
+        TempDb db;
+        seedShop(db.conn());
+        Counter c;
+        const char *boxes[] = {"ppgg", "dw", "zkbj", "yjg", "cbjg", "jfjs"};
+        auto shown = [&] {
+            QStringList t;
+            for (const char *b : boxes) t << c.e(b);
+            return t.join(u'|');
+        };
+        c.box("txm")->setText(QStringLiteral("6901"));
+        QCOMPARE(shown(), QStringLiteral("可乐 500ml|瓶|打折|9.99|5|1"));
+        QTest::keyClick(c.box("txm"), Qt::Key_Return);
+        QCOMPARE(c.lines(), 1);
+        QCOMPARE(shown(), QStringLiteral("|||0|0|0"));
+        QCOMPARE(c.e("bcjf") + u' ' + c.e("zjf"), QStringLiteral("7.99 100"));
+    }
+
     // A price typed with F11 gives way to the discount rule when the member changes.
     void typedPriceRepricedForAnotherMember()
     {
