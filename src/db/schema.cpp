@@ -1,7 +1,6 @@
 #include "schema.h"
 #include "pinyin.h"
 #include <QSet>
-#include <sqlite3.h>
 
 namespace schema {
 namespace {
@@ -228,22 +227,6 @@ const Rule kRules[] = {
     {"CREATE TRIGGER zp_pym BEFORE INSERT OR UPDATE OF ppgg, pym ON zp FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()", 5, 0, OnServer},
 };
 
-// pinyin_initials(text), the SQL function the triggers of versions 5 and 6 call, on every
-// connection this program opens (an older file is upgraded before anything is written to it,
-// but its triggers stay callable until then).
-void pinyinInitialsSql(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray code = pinyin::initials(QString::fromUtf8(text ? text : "")).toUtf8();
-    sqlite3_result_text(ctx, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-}
-int addPinyinInitials(sqlite3 *db, const char **, const sqlite3_api_routines *)
-{
-    return sqlite3_create_function_v2(db, "pinyin_initials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, pinyinInitialsSql, nullptr, nullptr, nullptr);
-}
-// Registered before main(): the schema's unit is part of every program that opens a connection.
-const int kPinyinFunction = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addPinyinInitials));
 } // namespace
 
 const std::vector<Table> &tables() { return kTables; }
