@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "engine.h"
 #include "schema.h"
+#include "subset.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -118,11 +119,7 @@ QString Connection::integrityCheck(bool full)
     return r.sound() ? QStringLiteral("ok") : r.problem;
 }
 
-QString Connection::integerSum(const QString &expression)
-{
-    reopen();
-    return m_engine->integerSum(expression);
-}
+QString Connection::integerSum(const QString &expression) { return sql::integerSum(expression); }
 
 void Connection::checkInjectedFailure(const QString &sql)
 {

@@ -78,8 +78,6 @@ public:
     virtual QString rowLockStatement(const QString &table, const QString &keyColumn, bool integerKeys) const = 0;
     // The statement taking a key (one 64-bit value) until the transaction ends; empty: none needed.
     virtual QString keyLockStatement() const = 0;
-    // An integer sum that stays an integer (integer division and % on it as on integers).
-    virtual QString integerSum(const QString &expression) const = 0;
     // True when a posting that failed so is worth running again (another till was in the way).
     virtual bool retryable(const DbError &e) const = 0;
     // The other sessions on the same database, by till name.

@@ -24,6 +24,7 @@ void Connection::upgrade(int from)
         }
         exec(sql);
     }
+    m_engine->setSchemaVersion(*this, schema::Version);
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
-// The database server's engine: its session, statements, translation of the SQL and errors (private to this library).
+// The database server's engine: its session, statements, numbering of placeholders and errors (private to this library).
 //
-// The business SQL is written once, in the file engine's dialect; what the server says
-// differently is rewritten here, in one place (see translate()). Values are sent as text with
+// Values are sent as text with
 // the type left to the server, so that a decimal bound as its count of ten-thousandths lands in
 // a bigint column exactly as it lands in the file.
 #include <QByteArray>
@@ -20,12 +19,11 @@ struct pg_result;
 
 namespace pgengine {
 
-// The file dialect's text in the server's: "?" and ":name" become $1, $2, … (the same name the
-// same number; names in order of first use go to *names, positional ones as empty names);
-// ifnull → coalesce, char(n) → chr(n), sum → cs_sum (an integer sum stays a bigint, so
-// that integer division and % on it work as in the file), a subquery in FROM gets a name, LIMIT -1 → LIMIT ALL, BEGIN IMMEDIATE → BEGIN, INSERT OR IGNORE → ON CONFLICT DO
-// NOTHING; PRAGMA application_id / user_version read and write the table cs_meta, other pragmas
-// do nothing. Quoted text and comments are left as they are.
+// The statement as the server numbers its values: "?" and ":name" become $1, $2, … (the same
+// name the same number; names in order of first use go to *names, positional ones as empty
+// names), "?NNN" the value numbered NNN. Nothing else is rewritten: the business SQL is written
+// in what both engines understand. Quoted text and names, comments and the server's own
+// quoted bodies are left as they are.
 QByteArray translate(const QString &sql, QStringList *names);
 
 // The kind of a value, as the file engine would have given it.
@@ -186,7 +184,6 @@ public:
     engine::CheckResult check(Connection &c, bool full) override;
     QString rowLockStatement(const QString &table, const QString &keyColumn, bool integerKeys) const override;
     QString keyLockStatement() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"); }
-    QString integerSum(const QString &expression) const override { return QStringLiteral("cs_sum(") + expression + u')'; }
     bool retryable(const DbError &e) const override;
     QStringList otherSessions(Connection &c) override;
     bool fileGone(const QString &) const override { return false; }

@@ -1,5 +1,6 @@
 #include "schema.h"
 #include "pinyin.h"
+#include "sqliteengine.h"
 #include <QSet>
 
 namespace schema {
@@ -276,7 +277,8 @@ QString createTable(const Table &t, Engine e, int version)
 }
 
 // What a server database has besides the tables: the application's marks (kept in the file's
-// header there), the functions and the catalogue view that let the file's SQL run unchanged.
+// header there) and group_concat, the one aggregate the business SQL uses that the server lacks.
+// (Databases made before also have a catalogue view and an integer sum the program no longer uses.)
 QStringList serverSupport(int version)
 {
     return {
@@ -290,17 +292,6 @@ QStringList serverSupport(int version)
                        "$$SELECT cs_concat(a, v, ',')$$"),
         QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = cs_concat, STYPE = text)"),
         QStringLiteral("CREATE AGGREGATE group_concat(text, text) (SFUNC = cs_concat, STYPE = text)"),
-        // The file's catalogue of tables and indexes, for code that asks whether one exists.
-        QStringLiteral("CREATE VIEW sqlite_master AS "
-                       "SELECT 'table'::text AS type, tablename::text AS name, tablename::text AS tbl_name "
-                       "FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
-                       "UNION ALL SELECT 'index', indexname::text, tablename::text "
-                       "FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()"),
-        // sum() as the file sums: integers give an integer (an overflow is an error, not a
-        // wrap), anything else a number.
-        QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)"),
-        QStringLiteral("CREATE AGGREGATE cs_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)"),
-        QStringLiteral("CREATE AGGREGATE cs_sum(double precision) (SFUNC = float8pl, STYPE = double precision)"),
     };
 }
 
@@ -331,8 +322,7 @@ QStringList createStatements(Engine e, int version)
     if (e == Engine::Server) {
         out << serverSupport(version);
     } else {
-        out << QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId)
-            << QStringLiteral("PRAGMA user_version = %1").arg(version);
+        out << sqliteengine::markStatements(version);
     }
     for (const Table &t : kTables)
         if (t.since <= version) out << createTable(t, e, version);
@@ -361,7 +351,6 @@ QStringList upgradeStatements(int fromVersion, Engine e)
             if (ix.since == v && (ix.engines & engineBit(e))) out << QLatin1String(ix.sql);
         out << versionStatements(v, e);
     }
-    out << QStringLiteral("PRAGMA user_version = %1").arg(Version);
     return out;
 }
 

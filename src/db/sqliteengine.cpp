@@ -151,6 +151,11 @@ void FileEngine::quiet(const QByteArray &sql)
 
 qint64 FileEngine::lastInsertId(Connection &) { return sqlite3_last_insert_rowid(m_db); }
 
+QStringList markStatements(int version)
+{
+    return {QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId), QStringLiteral("PRAGMA user_version = %1").arg(version)};
+}
+
 // The application's marks live in the file's header.
 int FileEngine::applicationId(Connection &c) { return c.scalar(QStringLiteral("PRAGMA application_id")).toInt(); }
 int FileEngine::schemaVersion(Connection &c) { return c.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }

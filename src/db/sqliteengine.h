@@ -63,7 +63,6 @@ public:
     // A posting holds the whole file from its start: nothing more to lock.
     QString rowLockStatement(const QString &, const QString &, bool) const override { return {}; }
     QString keyLockStatement() const override { return {}; }
-    QString integerSum(const QString &expression) const override { return QStringLiteral("sum(") + expression + u')'; }
     bool retryable(const DbError &) const override { return false; }
     QStringList otherSessions(Connection &) override { return {}; }
     bool fileGone(const QString &path) const override;
@@ -74,5 +73,8 @@ private:
     sqlite3 *m_db = nullptr;
     std::optional<files::Identity> m_identity; // the file's at opening
 };
+
+// The statements marking a new file as a database of this program at that version (its header).
+QStringList markStatements(int version);
 
 } // namespace sqliteengine
