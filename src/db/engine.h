@@ -88,6 +88,14 @@ public:
     virtual void closing(bool gone) = 0;
 };
 
+// The first column of every row of a query, as a set of texts (the catalogue's names).
+inline QSet<QString> textSet(Connection &c, const QString &sql, const Bindings &values = {})
+{
+    QSet<QString> out;
+    for (::Statement st = c.prepare(sql, values); st.step();) out.insert(st.text(0));
+    return out;
+}
+
 // What an engine asks of the connection it serves while opening.
 struct Access {
     static void upgrade(Connection &c, int from) { c.upgrade(from); }

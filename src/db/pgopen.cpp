@@ -50,12 +50,8 @@ Connection::OpenFault ServerEngine::open(Connection &c, const QString &conninfo,
             if (version < schema::Version) engine::Access::upgrade(c, std::max(version, 1));
             t.commit();
         }
-        QSet<QString> columns;
-        {
-            ::Statement st = c.prepare(QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM "
-                                                    "information_schema.columns WHERE table_schema = current_schema()"));
-            while (st.step()) columns.insert(st.text(0));
-        }
+        const QSet<QString> columns = engine::textSet(c, QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM "
+                                                                        "information_schema.columns WHERE table_schema = current_schema()"));
         for (const schema::Table &t : schema::tables())
             for (const schema::Column &col : t.columns) {
                 const QString name = QLatin1String(t.name) + u'.' + QLatin1String(col.name);
@@ -85,20 +81,14 @@ void ServerEngine::setSchemaVersion(Connection &c, int version)
 
 QSet<QString> ServerEngine::tableNames(Connection &c)
 {
-    QSet<QString> out;
-    ::Statement st = c.prepare(QStringLiteral("SELECT lower(tablename) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()"));
-    while (st.step()) out.insert(st.text(0));
-    return out;
+    return engine::textSet(c, QStringLiteral("SELECT lower(tablename) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()"));
 }
 
 QSet<QString> ServerEngine::columnNames(Connection &c, const QString &table)
 {
-    QSet<QString> out;
-    ::Statement st = c.prepare(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns "
-                                            "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)"),
-                             params(table));
-    while (st.step()) out.insert(st.text(0));
-    return out;
+    return engine::textSet(c, QStringLiteral("SELECT lower(column_name) FROM information_schema.columns "
+                                             "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)"),
+                           params(table));
 }
 
 engine::CheckResult ServerEngine::check(Connection &c, bool full)

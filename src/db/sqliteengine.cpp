@@ -163,18 +163,12 @@ void FileEngine::setSchemaVersion(Connection &c, int version) { c.exec(QStringLi
 
 QSet<QString> FileEngine::tableNames(Connection &c)
 {
-    QSet<QString> out;
-    ::Statement st = c.prepare(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='table'"));
-    while (st.step()) out.insert(st.text(0));
-    return out;
+    return engine::textSet(c, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='table'"));
 }
 
 QSet<QString> FileEngine::columnNames(Connection &c, const QString &table)
 {
-    QSet<QString> out;
-    ::Statement st = c.prepare(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), params(table));
-    while (st.step()) out.insert(st.text(0));
-    return out;
+    return engine::textSet(c, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), params(table));
 }
 
 engine::CheckResult FileEngine::check(Connection &c, bool full)
