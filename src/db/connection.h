@@ -10,6 +10,7 @@
 #include "decimal.h"
 #include "files.h"
 #include <QDate>
+#include <QtGlobal>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -22,15 +23,16 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
-namespace pgengine {
-class Session;
-class Stmt;
-// Deleters defined where the types are complete.
-struct Drop {
-    void operator()(Session *s) const;
-    void operator()(Stmt *s) const;
-};
+namespace engine {
+// What a result cell holds, on either engine.
+enum class Cell { Integer, Float, Text, Null };
+// A result column's type as its table declares it: Decimal (a decimal column), Int (an id),
+// Text; Unknown for an expression.
+enum class Declared { Unknown, Decimal, Int, Text };
+class Statement;
+class Engine;
+struct CheckResult;
+struct Access;
 }
 class Connection;
 
@@ -62,13 +64,10 @@ template <class... T> Bindings params(const T &...values)
 // A prepared statement; finalised when it goes out of scope.
 class Statement {
 public:
-    Statement(sqlite3 *db, const QString &sql);
-    Statement(pgengine::Session &server, const QString &sql);
-    Statement(Statement &&o) noexcept
-        : m_db(o.m_db), m_stmt(std::exchange(o.m_stmt, nullptr)), m_server(std::move(o.m_server)), m_cache(o.m_cache),
-          m_sql(std::move(o.m_sql)), m_conn(o.m_conn), m_initials(std::move(o.m_initials))
-    {
-    }
+    // A statement an engine prepared; run through this connection when given (the cache, the
+    // rows changed, the initials), or on its own.
+    explicit Statement(std::unique_ptr<engine::Statement> impl, Connection *conn = nullptr, const QString &sql = {});
+    Statement(Statement &&o) noexcept;
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     ~Statement();
@@ -91,31 +90,28 @@ public:
 
 private:
     friend class Dataset;
+    friend class Connection;
     // What a dataset reads while fetching a whole result, on either engine.
-    enum class Cell { Integer, Float, Text, Null };
-    enum class Declared { Unknown, Decimal, Int, Text }; // a table column's type; Unknown for an expression
+    using Cell = engine::Cell;
+    using Declared = engine::Declared;
     QString columnName(int col) const;
     Declared declared(int col) const;
     Cell cell(int col) const;
     const char *bytes(int col, int *length) const; // the value as UTF-8 text
-    friend class Connection;
-    Statement(sqlite3 *db, sqlite3_stmt *kept) : m_db(db), m_stmt(kept) {}
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
-    std::unique_ptr<pgengine::Stmt, pgengine::Drop> m_server; // set on the server engine instead of m_stmt
-    // The connection that prepared it keeps it, reset, for the next use of the same text (the file).
-    Connection *m_cache = nullptr;
-    QString m_sql;
-    // Run to its end: the connection notes the rows it changed and fills in the initials it left
-    // to be filled.
-    void finished();
+    std::unique_ptr<engine::Statement> m_impl;
+    // The connection that prepared it: keeps it, reset, for the next use of the same text while
+    // the engine that prepared it is still open (the generation it was prepared in), notes the
+    // rows it changed and fills in the initials it left to be filled.
     Connection *m_conn = nullptr;
+    quint64 m_generation = 0;
+    QString m_sql;
+    void finished();
     QString m_initials; // sp, kh or zp when it writes names that have initials
 };
 
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -153,7 +149,7 @@ public:
     static QString readOnlyText();
     // Why open() refuses a database made by a newer version of the program.
     static QString newerVersionText();
-    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
+    bool isOpen() const { return m_engine != nullptr; }
     // The file's path, or the connection string of a server database.
     QString path() const { return m_path; }
     // True when the connection is to a database server, not a file.
@@ -299,18 +295,31 @@ public:
     }
 
     // The engine's own handle, reopening the connection first when it was closed. Only
-    // benchmarks use it, to measure the same work through the engine's interface.
+    // benchmarks use it, to measure the same work through the engine's interface (the file only).
     sqlite3 *handle();
 
+    // The database's schema version and application mark, as its engine keeps them.
+    int schemaVersion();
+    int applicationId();
+    // True when the database has a table of this name (any case).
+    bool hasTable(const QString &name);
+    // The engine's check of the stored data: "ok" when sound, else what it found, or that the
+    // engine has no check of its own (a server without one). Full: every index against its table too.
+    QString integrityCheck(bool full = true);
+    // A sum of integers (decimal counts, quantities) that stays an integer on every engine, so
+    // that integer division and % on it work: integerSum("sl") in place of sum(sl).
+    QString integerSum(const QString &expression);
+
 private:
-    bool openServer(const QString &conninfo, QString *error);
-    // Throws DbError::FileGone, after telling the listeners, when the file is gone.
-    void refuseWhenFileGone();
-    std::optional<files::Identity> m_identity; // the file's at opening
-    std::vector<std::function<void(Gone)>> m_goneListeners;
-    void reopen();
+    friend class Statement;
+    friend class Dataset;
+    friend struct engine::Access;
     // Runs the statements bringing a database of that version up to date (inside a transaction).
     void upgrade(int from);
+    // Throws DbError::FileGone, after telling the listeners, when the file is gone.
+    void refuseWhenFileGone();
+    std::vector<std::function<void(Gone)>> m_goneListeners;
+    void reopen();
     void fillAllInitials();
     void reconnected();
     int m_changes = 0; // rows changed by the last statement run to its end
@@ -318,23 +327,20 @@ private:
     std::vector<std::function<void()>> m_reconnectListeners;
     // Prepared statements kept for their next use, by text: a posting that runs the same
     // statement once per line prepares it once. Emptied when the connection closes.
-    sqlite3_stmt *takePrepared(const QString &sql);
-    void keepPrepared(const QString &sql, sqlite3_stmt *st);
+    std::unique_ptr<engine::Statement> takePrepared(const QString &sql);
+    void keepPrepared(const QString &sql, std::unique_ptr<engine::Statement> st);
     void dropPrepared();
-    QHash<QString, sqlite3_stmt *> m_prepared;
+    QHash<QString, engine::Statement *> m_prepared;
+    quint64 m_generation = 0; // counts the engines opened, so that a statement is kept only by its own
     void checkInjectedFailure(const QString &sql);
-    void execRaw(const char *sql);
     // True (after a short pause) when a posting that failed with this error on its attempt-th
     // run is to run again.
     bool retryAfter(const DbError &e, int attempt);
     // The rows lockRows locked in the open transaction (table, column and key), so that a posting
     // locking a row again does not ask the server again; forgotten when anything is taken back.
     QSet<QString> m_locked;
-    friend class Statement;
-    friend class Dataset;
     int m_depth = 0; // transactions open, the outermost counting one
-    sqlite3 *m_db = nullptr;
-    std::unique_ptr<pgengine::Session, pgengine::Drop> m_server;
+    std::unique_ptr<engine::Engine> m_engine;
     QString m_path;
     QString m_heldBack;
     QString m_failFragment;

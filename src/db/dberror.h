@@ -6,35 +6,43 @@
 // dataset). The general error handler shows its text in a box; the screen stays.
 class DbError : public std::runtime_error {
 public:
-    // What a database server can do that the file cannot, as extended codes of the file engine's
-    // nearest result code (busy 5, read or write failure 10, cannot open 14), so that what looks
-    // at the primary code keeps working.
+    // The kinds of engine error the program tells apart, whichever engine met it (code()); 0:
+    // not the engine's. Each engine sorts its own errors into them.
+    static constexpr int Other = 1;        // any other engine error
+    static constexpr int Busy = 2;         // another program holds the database; on a server a deadlock or conflict
+    static constexpr int Locked = 3;       // a table locked by another statement of the same program
+    static constexpr int Constraint = 4;   // a value the table's rules refuse
+    static constexpr int Full = 5;         // the disk (or the server's disk) is full
+    static constexpr int ReadOnly = 6;     // the database cannot be written
+    static constexpr int Damaged = 7;      // unreadable pages
+    static constexpr int NotADatabase = 8; // not a database at all
+    static constexpr int IoError = 9;      // reading or writing failed
+    static constexpr int CannotOpen = 10;  // the file cannot be opened
     // A row (goods, a member, a slip) another till holds longer than a posting waits for it.
-    static constexpr int LockTimeout = 5 | (0x80 << 8);
+    static constexpr int LockTimeout = 11;
     // The connection broke inside a piece of work: nothing of it was saved.
-    static constexpr int ConnectionLost = 10 | (0x80 << 8);
+    static constexpr int ConnectionLost = 12;
     // The connection broke while the work was being committed (or a single change made on its
     // own): the server may or may not have kept it.
-    static constexpr int ConnectionLostInDoubt = 10 | (0x81 << 8);
+    static constexpr int ConnectionLostInDoubt = 13;
     // The server cannot be reached (again): nothing was sent.
-    static constexpr int ServerUnreachable = 14 | (0x80 << 8);
+    static constexpr int ServerUnreachable = 14;
     // The database file was deleted, moved away or replaced by another file while the program
-    // had it open: a write would go into a file nobody will find again (the engine's own code
-    // for a database moved since it was opened, a kind of read-only).
-    static constexpr int FileGone = 8 | (4 << 8);
+    // had it open: a write would go into a file nobody will find again.
+    static constexpr int FileGone = 15;
     // A write refused while the database is being restored or compacted (Connection::holdWrites):
     // nothing was written; the text says why and when to try again.
-    static constexpr int HeldBack = 8 | (0x80 << 8);
+    static constexpr int HeldBack = 16;
 
     explicit DbError(const QString &text, int code = 0)
         : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
     // The engine's own text (or this program's, for a fault it found itself).
     QString text() const { return m_text; }
-    // The engine's extended result code; 0 when the error is not the engine's.
+    // The kind of engine error (above); 0 when the error is not the engine's.
     int code() const { return m_code; }
     // A value the table's rules refuse (a number or name already stored): the operator is told
     // so in the system's words alone, never in the engine's.
-    bool isConstraint() const { return (m_code & 0xff) == 19; }
+    bool isConstraint() const { return m_code == Constraint; }
     // What an operator is told, in the system's words: a locked or busy database, a full disk, a
     // read-only file, a damaged file, a read or write failure; on a server rows held by another
     // till, a connection lost or not made (with what to check, from the engine's text). Empty

@@ -1,8 +1,7 @@
 #pragma once
-// The database server engine behind Connection and Statement (private to this library).
+// The database server's engine: its session, statements, numbering of placeholders and errors (private to this library).
 //
-// The business SQL is written once, in the file engine's dialect; what the server says
-// differently is rewritten here, in one place (see translate()). Values are sent as text with
+// Values are sent as text with
 // the type left to the server, so that a decimal bound as its count of ten-thousandths lands in
 // a bigint column exactly as it lands in the file.
 #include <QByteArray>
@@ -13,18 +12,18 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+#include "engine.h"
 
 struct pg_conn;
 struct pg_result;
 
 namespace pgengine {
 
-// The file dialect's text in the server's: "?" and ":name" become $1, $2, … (the same name the
-// same number; names in order of first use go to *names, positional ones as empty names);
-// ifnull → coalesce, char(n) → chr(n), sum → cs_sum (an integer sum stays a bigint, so
-// that integer division and % on it work as in the file), a subquery in FROM gets a name, LIMIT -1 → LIMIT ALL, BEGIN IMMEDIATE → BEGIN, INSERT OR IGNORE → ON CONFLICT DO
-// NOTHING; PRAGMA application_id / user_version read and write the table cs_meta, other pragmas
-// do nothing. Quoted text and comments are left as they are.
+// The statement as the server numbers its values: "?" and ":name" become $1, $2, … (the same
+// name the same number; names in order of first use go to *names, positional ones as empty
+// names), "?NNN" the value numbered NNN. Nothing else is rewritten: the business SQL is written
+// in what both engines understand. Quoted text and names, comments and the server's own
+// quoted bodies are left as they are.
 QByteArray translate(const QString &sql, QStringList *names);
 
 // The kind of a value, as the file engine would have given it.
@@ -32,32 +31,35 @@ enum class CellType { Integer, Float, Text, Null };
 
 class Session;
 
-class Stmt {
+class Stmt final : public engine::Statement {
 public:
     Stmt(Session &s, const QString &sql);
-    ~Stmt();
+    ~Stmt() override;
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
 
-    int parameterIndex(const QString &name) const; // 1-based, 0 when not used
+    int parameterIndex(const QString &name) const override; // 1-based, 0 when not used
     int parameterCount() const { return int(m_values.size()); }
-    void bindNull(int index);
-    void bindText(int index, const QByteArray &utf8);
-    bool step();
-    void reset();
+    // Values are sent as text with their type left to the server: a decimal as its count.
+    void bind(int index, const QVariant &value) override;
+    bool step() override;
+    void reset() override;
+    void clearBindings() override;
 
-    int columnCount() const;
-    QString columnName(int col) const;
+    int columnCount() const override;
+    QString columnName(int col) const override;
     // Decimal (a bigint column of a table), Int (an id), Text (a text column), or Unknown for
     // an expression (the file engine gives no declared type there either).
-    enum class Declared { Unknown, Decimal, Int, Text };
-    Declared declared(int col) const;
-    CellType type(int col) const;
-    const char *bytes(int col) const;
-    int length(int col) const;
-    int64_t integer(int col) const;
+    engine::Declared declared(int col) const override;
+    engine::Cell cell(int col) const override;
+    const char *bytes(int col, int *length) const override;
+    qint64 integer(int col) const override;
+    int changes() const override;
 
 private:
+    void bindNull(int index);
+    void bindText(int index, const QByteArray &utf8);
+    CellType type(int col) const;
     void run();
     // Sends the statement with its values (by the name the server keeps it under, when kept);
     // the server's answer, failed or not.
@@ -153,7 +155,42 @@ private:
 // dropping the test databases, an empty database's first look). False with the reason.
 bool runAdmin(const QString &conninfo, const QString &sql, QString *error = nullptr);
 
-// The server's error kinds an operator can be told about, as the file engine's result codes.
-int resultCodeOf(pg_result *res);
+// The kind of the server's error (by its SQLSTATE); 0 when there is none.
+int kindOf(pg_result *res);
+// True when the statement's first word (after spaces and opening parentheses) is one of these.
+bool startsWithWord(const QByteArray &sql, std::initializer_list<const char *> words);
+
+// The server's engine over one session.
+class ServerEngine final : public engine::Engine {
+public:
+    ServerEngine();
+    ~ServerEngine() override;
+    bool isServer() const override { return true; }
+    Connection::OpenFault open(Connection &c, const QString &conninfo, bool verify, QString *error) override;
+    void close();
+    std::unique_ptr<engine::Statement> prepare(const QString &sql) override;
+    bool keepsStatements() const override { return false; }
+    bool inTransaction() const override { return m_session->inTransaction(); }
+    // Each posting locks the rows it changes (rowLockStatement), so tills selling different
+    // goods post side by side.
+    QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+    void quiet(const QByteArray &sql) override { m_session->execQuiet(sql.constData()); }
+    qint64 lastInsertId(Connection &c) override;
+    int applicationId(Connection &c) override;
+    int schemaVersion(Connection &c) override;
+    void setSchemaVersion(Connection &c, int version) override;
+    QSet<QString> tableNames(Connection &c) override;
+    QSet<QString> columnNames(Connection &c, const QString &table) override;
+    engine::CheckResult check(Connection &c, bool full) override;
+    QString rowLockStatement(const QString &table, const QString &keyColumn, bool integerKeys) const override;
+    QString keyLockStatement() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"); }
+    bool retryable(const DbError &e) const override;
+    QStringList otherSessions(Connection &c) override;
+    bool fileGone(const QString &) const override { return false; }
+    void closing(bool) override {}
+
+private:
+    std::unique_ptr<Session> m_session;
+};
 
 } // namespace pgengine

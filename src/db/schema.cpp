@@ -1,7 +1,7 @@
 #include "schema.h"
 #include "pinyin.h"
+#include "sqliteengine.h"
 #include <QSet>
-#include <sqlite3.h>
 
 namespace schema {
 namespace {
@@ -233,22 +233,6 @@ const Rule kRules[] = {
     {"CREATE TRIGGER zp_pym BEFORE INSERT OR UPDATE OF ppgg, pym ON zp FOR EACH ROW EXECUTE FUNCTION cs_pym_stale()", 5, 0, OnServer},
 };
 
-// pinyin_initials(text), the SQL function the triggers of versions 5 and 6 call, on every
-// connection this program opens (an older file is upgraded before anything is written to it,
-// but its triggers stay callable until then).
-void pinyinInitialsSql(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray code = pinyin::initials(QString::fromUtf8(text ? text : "")).toUtf8();
-    sqlite3_result_text(ctx, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-}
-int addPinyinInitials(sqlite3 *db, const char **, const sqlite3_api_routines *)
-{
-    return sqlite3_create_function_v2(db, "pinyin_initials", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, pinyinInitialsSql, nullptr, nullptr, nullptr);
-}
-// Registered before main(): the schema's unit is part of every program that opens a connection.
-const int kPinyinFunction = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addPinyinInitials));
 } // namespace
 
 const std::vector<Table> &tables() { return kTables; }
@@ -298,7 +282,8 @@ QString createTable(const Table &t, Engine e, int version)
 }
 
 // What a server database has besides the tables: the application's marks (kept in the file's
-// header there), the functions and the catalogue view that let the file's SQL run unchanged.
+// header there) and group_concat, the one aggregate the business SQL uses that the server lacks.
+// (Databases made before also have a catalogue view and an integer sum the program no longer uses.)
 QStringList serverSupport(int version)
 {
     return {
@@ -312,17 +297,6 @@ QStringList serverSupport(int version)
                        "$$SELECT cs_concat(a, v, ',')$$"),
         QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = cs_concat, STYPE = text)"),
         QStringLiteral("CREATE AGGREGATE group_concat(text, text) (SFUNC = cs_concat, STYPE = text)"),
-        // The file's catalogue of tables and indexes, for code that asks whether one exists.
-        QStringLiteral("CREATE VIEW sqlite_master AS "
-                       "SELECT 'table'::text AS type, tablename::text AS name, tablename::text AS tbl_name "
-                       "FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
-                       "UNION ALL SELECT 'index', indexname::text, tablename::text "
-                       "FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()"),
-        // sum() as the file sums: integers give an integer (an overflow is an error, not a
-        // wrap), anything else a number.
-        QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)"),
-        QStringLiteral("CREATE AGGREGATE cs_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)"),
-        QStringLiteral("CREATE AGGREGATE cs_sum(double precision) (SFUNC = float8pl, STYPE = double precision)"),
     };
 }
 
@@ -353,8 +327,7 @@ QStringList createStatements(Engine e, int version)
     if (e == Engine::Server) {
         out << serverSupport(version);
     } else {
-        out << QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId)
-            << QStringLiteral("PRAGMA user_version = %1").arg(version);
+        out << sqliteengine::markStatements(version);
     }
     for (const Table &t : kTables)
         if (t.since <= version) out << createTable(t, e, version);
@@ -383,7 +356,6 @@ QStringList upgradeStatements(int fromVersion, Engine e)
             if (ix.since == v && (ix.engines & engineBit(e))) out << QLatin1String(ix.sql);
         out << versionStatements(v, e);
     }
-    out << QStringLiteral("PRAGMA user_version = %1").arg(Version);
     return out;
 }
 

@@ -54,7 +54,7 @@ enum class Engine { File, Server };
 // upgrades).
 QStringList createStatements(Engine engine = Engine::File, int version = Version);
 // Statements bringing a database of an older version up to this one, in order (run in one
-// transaction; the last sets the version).
+// transaction, after which the engine marks the database with the version).
 QStringList upgradeStatements(int fromVersion, Engine engine = Engine::File);
 
 // The operator who always exists, and the password a new database ships with.

@@ -29,7 +29,7 @@ const LedgerScreens &receivableScreens()
         QStringLiteral("tjysfx"),
         true,
         // The card number or the name (the tab keeps a text from matching across the two).
-        QStringLiteral("(ifnull(hybm,'')||char(9)||ifnull(hymc,''))"),
+        QStringLiteral("(coalesce(hybm,'')||'\t'||coalesce(hymc,''))"),
     };
     return s;
 }

@@ -30,7 +30,7 @@ const SettlementScreens &collectionScreens()
         QStringLiteral("本次收款"),
         QStringLiteral("tjskfx"),
         true,
-        QStringLiteral("(ifnull(hybm,'')||char(9)||ifnull(hymc,''))"),
+        QStringLiteral("(coalesce(hybm,'')||'\t'||coalesce(hymc,''))"),
         QStringLiteral("TFxzys1"),
     };
     return s;

@@ -255,8 +255,12 @@ QString step(Connection &c, Rng &rng, const std::function<void()> &begin, const 
 QStringList invariants(Connection &c, const Start &start)
 {
     QStringList bad;
-    const QString integrity = c.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (integrity != QStringLiteral("ok")) bad << QStringLiteral("integrity: ") + integrity;
+    // The engine's own check of its pages and indexes, where it has one (a server has it with
+    // its index check extension installed).
+    if (!c.isServer() || c.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'amcheck'"))) {
+        const QString integrity = c.integrityCheck();
+        if (integrity != QStringLiteral("ok")) bad << QStringLiteral("integrity: ") + integrity;
+    }
 
     // Sold slips: their details add up to the header; paid in full owes nothing; on account owes
     // the amount due less what was collected.

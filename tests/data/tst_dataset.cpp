@@ -33,8 +33,7 @@ private Q_SLOTS:
         QVERIFY(!password::verify(stored, schema::initialAdminPassword() + u' '));
         // Every table of the catalogue exists.
         for (const auto &t : schema::tables())
-            QVERIFY2(c.exists(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"),
-                              {{{}, QLatin1String(t.name)}}), t.name);
+            QVERIFY2(c.hasTable(QLatin1String(t.name)), t.name);
     }
 
     void refusesForeignFiles()

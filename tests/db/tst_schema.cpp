@@ -1,5 +1,6 @@
 // Schema versions: a new database is of the current version; an older one is brought up to date
 // when opened, all of it or nothing, keeping its rows; a newer one is refused untouched.
+#include "enginemarks.h"
 #include "dbtestsupport.h"
 #include "schema.h"
 #include <QCoreApplication>
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void newDatabaseIsCurrent()
     {
         TempDb db;
-        QCOMPARE(db.conn().scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(db.conn().schemaVersion(), schema::Version);
         QCOMPARE(db.conn().scalar(QStringLiteral("SELECT xpkd || '/' || xpqz || '/' || xpqx FROM danwei")).toString(),
                  QStringLiteral("58/是/是"));
     }
@@ -132,7 +133,7 @@ private Q_SLOTS:
         makeVersion1(path);
         Connection c;
         QVERIFY(c.open(path));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(c.schemaVersion(), schema::Version);
         QVERIFY(columnsOf(c, QStringLiteral("danwei")).contains(QStringLiteral("xpqx")));
         QCOMPARE(c.scalar(QStringLiteral("SELECT mczc || ':' || xpkd || xpsb || xpqz || xpqx FROM danwei")).toString(),
                  QStringLiteral("老店:58是是"));
@@ -155,7 +156,7 @@ private Q_SLOTS:
         }
         Connection c;
         QVERIFY(c.open(path));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(c.schemaVersion(), schema::Version);
         QCOMPARE(columnsOf(c, QStringLiteral("kctz")).join(u' '), QStringLiteral("id rq czy txm ppgg dw ysl yjg yje xsl xjg xje"));
         c.exec(QStringLiteral("INSERT INTO kctz (rq, txm, xsl) VALUES ('2026-03-10', '6901', 50000)"));
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM kctz")).toInt(), 1);
@@ -181,16 +182,16 @@ private Q_SLOTS:
                  qPrintable(error));
         Connection c;
         QVERIFY(c.open(path));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
-        QCOMPARE(text(c, QStringLiteral("SELECT group_concat(pym, ' ') FROM (SELECT pym FROM sp ORDER BY id)")),
+        QCOMPARE(c.schemaVersion(), schema::Version);
+        QCOMPARE(text(c, QStringLiteral("SELECT group_concat(pym, ' ') FROM (SELECT pym FROM sp ORDER BY id) AS s")),
                  QStringLiteral("kkkl kkky nfsq550ml"));
-        QCOMPARE(text(c, QStringLiteral("SELECT group_concat(pym, ' ') FROM (SELECT pym FROM kh ORDER BY id)")),
+        QCOMPARE(text(c, QStringLiteral("SELECT group_concat(pym, ' ') FROM (SELECT pym FROM kh ORDER BY id) AS k")),
                  QStringLiteral("sk ww"));
         QCOMPARE(text(c, QStringLiteral("SELECT pym FROM zp")), QStringLiteral("bwb500ml"));
         c.exec(QStringLiteral("UPDATE sp SET ppgg='雪碧' WHERE txm='6901'"));
         QCOMPARE(text(c, QStringLiteral("SELECT pym FROM sp WHERE txm='6901'")), QStringLiteral("xb"));
         // Searched anywhere in the codes since version 8: the index of their start is gone.
-        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('sp_pym', 'kh_pym', 'zp_pym')")), 0);
+        QCOMPARE(indexesNamed(c, {QStringLiteral("sp_pym"), QStringLiteral("kh_pym"), QStringLiteral("zp_pym")}), 0);
     }
 
     // A database of version 5 gets the table of the slips the tills have in hand, and its slip and
@@ -221,13 +222,13 @@ private Q_SLOTS:
         }
         Connection c;
         QVERIFY(c.open(path));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(c.schemaVersion(), schema::Version);
         QCOMPARE(columnsOf(c, QStringLiteral("xszd")).join(u' '), QStringLiteral("id zd dh"));
         for (const QString &t : tables) {
             const bool unique = t != repeated;
-            QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), params(t + QStringLiteral("_dh_once"))),
+            QCOMPARE(indexesNamed(c, {t + QStringLiteral("_dh_once")}),
                      unique ? 1 : 0);
-            QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), params(t + QStringLiteral("_dh"))), 1);
+            QCOMPARE(indexesNamed(c, {t + QStringLiteral("_dh")}), 1);
             QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM ") + t), unique ? 1 : 2);
             bool refused = false;
             try {
@@ -277,7 +278,7 @@ private Q_SLOTS:
         // upgrades from version 1 again, whole (a column kept would make it fail as a duplicate).
         Connection again;
         QVERIFY(again.open(path));
-        QCOMPARE(again.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(again.schemaVersion(), schema::Version);
         QCOMPARE(columnsOf(again, QStringLiteral("danwei")).filter(QStringLiteral("xp")).size(), 4);
     }
 
@@ -336,7 +337,7 @@ private Q_SLOTS:
         }
         Connection c;
         QVERIFY2(c.open(path, &error), qPrintable(error));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(c.schemaVersion(), schema::Version);
         QCOMPARE(text(c, QStringLiteral("SELECT ppgg || ':' || pym FROM sp")), QStringLiteral("可口可乐:kkkl kkky"));
 
         TempDb fresh;
@@ -366,7 +367,7 @@ private Q_SLOTS:
         }
         Connection c;
         QVERIFY2(c.open(path, &error), qPrintable(error));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(c.schemaVersion(), schema::Version);
         TempDb fresh;
         for (const char *t : {"zffs", "xszf", "syjb", "jbzf"}) {
             QCOMPARE(tableRows(c, QString::fromLatin1(t)), 0);
@@ -412,7 +413,7 @@ private Q_SLOTS:
         QVERIFY2(opened[0] && opened[1], qPrintable(why[0] + u'|' + why[1]));
         Connection c;
         QVERIFY(c.open(older.path));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+        QCOMPARE(c.schemaVersion(), schema::Version);
     }
 
     // A till of an older version is refused by a server database a newer till has brought up to
@@ -421,13 +422,13 @@ private Q_SLOTS:
     {
         if (serverForTests().isEmpty()) QSKIP("the file's case is below");
         TempDb db;
-        db.conn().exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+        setSchemaVersion(db.conn(), schema::Version + 1);
         Connection c;
         QString why;
         QVERIFY(!c.open(db.path(), &why));
         QCOMPARE(c.openFault(), Connection::OpenFault::Newer);
         QCOMPARE(why, Connection::newerVersionText());
-        QCOMPARE(db.conn().scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version + 1);
+        QCOMPARE(db.conn().schemaVersion(), schema::Version + 1);
     }
 
     void newerDatabaseRefusedUntouched()
@@ -438,7 +439,7 @@ private Q_SLOTS:
         {
             Connection c;
             QVERIFY(c.open(path));
-            c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+            setSchemaVersion(c, schema::Version + 1);
         }
         Connection c;
         QString why;

@@ -1,6 +1,6 @@
-// The database server engine: the file dialect's SQL as the server is sent it (parameters
-// numbered, the few functions and statements the server spells differently rewritten, quoted
-// text untouched), and a server that cannot be reached told as such.
+// The database server engine: a statement as the server is sent it (its values' marks numbered,
+// quoted text, names and comments untouched, nothing else rewritten), and a server that cannot
+// be reached told as such.
 #include "connection.h"
 #include "dbtestsupport.h"
 #include "pgengine.h"
@@ -51,33 +51,22 @@ private Q_SLOTS:
         QTest::newRow("quoted marks stay") << "SELECT '?', 'a:b', \"x?\" FROM t WHERE a='it''s ?' AND b=?"
                                            << "SELECT '?', 'a:b', \"x?\" FROM t WHERE a='it''s ?' AND b=$1"
                                            << QStringList{{}};
-        QTest::newRow("ifnull and char") << "SELECT (ifnull(hybm,'')||char(9)||IFNULL (hymc,'')) FROM skfx"
-                                         << "SELECT (coalesce(hybm,'')||chr(9)||coalesce (hymc,'')) FROM skfx"
-                                         << QStringList{};
-        QTest::newRow("sum") << "select txm,sum(sl)as zsl, SUM (je) from xsfx" << "select txm,cs_sum(sl)as zsl, cs_sum (je) from xsfx"
-                             << QStringList{};
-        QTest::newRow("a column named char is not a call") << "SELECT char FROM t" << "SELECT char FROM t" << QStringList{};
-        QTest::newRow("subquery named") << "SELECT count(*) FROM (SELECT dw FROM dw ORDER BY id)"
-                                        << "SELECT count(*) FROM (SELECT dw FROM dw ORDER BY id) AS cs_sub1" << QStringList{};
-        QTest::newRow("subquery named before WHERE")
-            << "SELECT * FROM (SELECT (a) FROM t) WHERE x IN (SELECT y FROM u)"
-            << "SELECT * FROM (SELECT (a) FROM t) AS cs_sub1 WHERE x IN (SELECT y FROM u)" << QStringList{};
-        QTest::newRow("subquery with its own name") << "SELECT * FROM (SELECT a FROM t) s" << "SELECT * FROM (SELECT a FROM t) s"
-                                                    << QStringList{};
-        QTest::newRow("no limit") << "SELECT pym FROM sp ORDER BY id LIMIT -1 OFFSET ?"
-                                  << "SELECT pym FROM sp ORDER BY id LIMIT ALL OFFSET $1" << QStringList{{}};
-        QTest::newRow("a limit of -10 is left to the server") << "SELECT 1 LIMIT -10" << "SELECT 1 LIMIT -10" << QStringList{};
-        QTest::newRow("begin immediate") << "BEGIN IMMEDIATE" << "BEGIN" << QStringList{};
-        QTest::newRow("insert or ignore") << "INSERT OR IGNORE INTO lb (lb) VALUES (?);"
-                                          << "INSERT INTO lb (lb) VALUES ($1) ON CONFLICT DO NOTHING" << QStringList{{}};
+        QTest::newRow("a mark in a comment stays, later ones are numbered")
+            << "SELECT a -- isn't it? :x\nFROM t WHERE b=? /* it's :y ? */ AND c=:z"
+            << "SELECT a -- isn't it? :x\nFROM t WHERE b=$1 /* it's :y ? */ AND c=$2" << QStringList{{}, "z"};
+        QTest::newRow("numbered beyond the named") << "SELECT a FROM t WHERE b=?3" << "SELECT a FROM t WHERE b=$3"
+                                                   << QStringList{{}, {}, {}};
+        QTest::newRow("quoted name with a mark") << "SELECT \"a?\"\"b\" FROM t WHERE c=?" << "SELECT \"a?\"\"b\" FROM t WHERE c=$1"
+                                                 << QStringList{{}};
+        QTest::newRow("the server's quoted body stays") << "DO $$BEGIN PERFORM 1 WHERE 'x' = ':y'; END$$"
+                                                        << "DO $$BEGIN PERFORM 1 WHERE 'x' = ':y'; END$$" << QStringList{};
+        // Nothing but the marks is rewritten: what is not the server's own spelling reaches it
+        // as written, to be refused there rather than changed behind the caller's back.
+        QTest::newRow("other spellings are left alone")
+            << "INSERT OR REPLACE INTO t VALUES (CAST(? AS char(10)), ifnull(?, ''))"
+            << "INSERT OR REPLACE INTO t VALUES (CAST($1 AS char(10)), ifnull($2, ''))" << QStringList{{}, {}};
         QTest::newRow("server casts stay") << "SELECT x::text FROM t WHERE y=:y" << "SELECT x::text FROM t WHERE y=$1"
                                            << QStringList{"y"};
-        QTest::newRow("version read") << "PRAGMA user_version" << "SELECT v FROM cs_meta WHERE k='user_version'"
-                                      << QStringList{};
-        QTest::newRow("version written") << "PRAGMA user_version = 5" << "UPDATE cs_meta SET v=5 WHERE k='user_version'"
-                                         << QStringList{};
-        QTest::newRow("file tuning does nothing") << "PRAGMA synchronous=OFF" << "SELECT NULL WHERE false" << QStringList{};
-        QTest::newRow("check passes") << "PRAGMA quick_check" << "SELECT 'ok'" << QStringList{};
     }
     void translates()
     {

@@ -42,7 +42,7 @@ private Q_SLOTS:
         }
         QVERIFY(!c.inTransaction());
         QCOMPARE(c.transactionDepth(), 0);
-        QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(dw, ',') FROM (SELECT dw FROM dw ORDER BY id)")).toString(),
+        QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(dw, ',') FROM (SELECT dw FROM dw ORDER BY id) AS d")).toString(),
                  QStringLiteral("瓶,袋"));
     }
 

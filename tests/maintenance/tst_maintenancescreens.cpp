@@ -3,6 +3,7 @@
 // data, the copy a restore keeps named, the work on a server kept to its administrator and a
 // restore there waiting for the other tills, clearing all or nothing, importing a file into the
 // list's table.
+#include "enginemarks.h"
 #include "frame.h"
 #include "guard.h"
 #include "maintenance.h"
@@ -243,9 +244,9 @@ private Q_SLOTS:
         Connection &c = db.conn();
         seed::goods(c, QStringLiteral("6901"), QStringLiteral("可乐"), QStringLiteral("瓶"), "3");
         const QString backup = db.dir() + QStringLiteral("/QTX20100711.bak");
-        if (newer) c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+        if (newer) setSchemaVersion(c, schema::Version + 1);
         QVERIFY(maintenance::backup(c, backup).ok);
-        if (newer) c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version));
+        if (newer) setSchemaVersion(c, schema::Version);
         seed::goods(c, QStringLiteral("6902"), QStringLiteral("雪碧"), QStringLiteral("瓶"), "3");
         folders::setForTests(db.dir(), {}); // the backup folder beside this database
         MessageRecorder rec;

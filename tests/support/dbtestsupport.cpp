@@ -77,7 +77,7 @@ TempDb::TempDb()
     if (!m_dm->openDatabase(m_path)) qFatal("cannot open test database");
     // A test database is thrown away after its case: waiting for the disk at every commit
     // only costs time (the transactions behave the same without it).
-    conn().exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    if (!conn().isServer()) conn().exec(QStringLiteral("PRAGMA synchronous=OFF"));
     DM1 = m_dm.get();
 }
 

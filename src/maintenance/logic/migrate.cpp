@@ -1,4 +1,5 @@
 #include "migrate.h"
+#include "subset.h"
 #include "connection.h"
 #include "copyin.h"
 #include "maintenance.h"
@@ -37,10 +38,10 @@ QStringList columnsOf(const schema::Table &t)
 // The row count and every decimal column's sum of one table, as text (an empty table sums to null).
 QStringList figures(Connection &c, const schema::Table &t)
 {
-    QString sql = QStringLiteral("SELECT count(*)");
+    QString query = QStringLiteral("SELECT count(*)");
     for (const schema::Column &col : t.columns)
-        if (col.kind == schema::Kind::Decimal) sql += QStringLiteral(", sum(%1)").arg(QLatin1String(col.name));
-    Statement st = c.prepare(sql + QStringLiteral(" FROM ") + QLatin1String(t.name));
+        if (col.kind == schema::Kind::Decimal) query += QStringLiteral(", ") + sql::integerSum(QLatin1String(col.name));
+    Statement st = c.prepare(query + QStringLiteral(" FROM ") + QLatin1String(t.name));
     QStringList out;
     if (st.step())
         for (int i = 0; i < st.columnCount(); ++i) out << (st.isNull(i) ? QStringLiteral("null") : st.value(i).toString());

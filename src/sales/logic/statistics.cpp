@@ -1,4 +1,5 @@
 #include "statistics.h"
+#include "subset.h"
 #include "salespostings.h"
 #include "dataset.h"
 #include "likepattern.h"
@@ -68,7 +69,9 @@ Decimal sumOf(const Dataset &ds, const QString &field)
 
 Query salesQuery(const Conditions &c)
 {
-    static const QString sums = QStringLiteral("txm,ppgg,dw,sum(sl)as zsl,sum(je)as zje,sum(cbje)as zcb,sum(maoli)as zmaoli from xsfx");
+    static const QString sums = QStringLiteral("txm,ppgg,dw,") + sql::integerSum(QStringLiteral("sl")) + QStringLiteral("as zsl,")
+        + sql::integerSum(QStringLiteral("je")) + QStringLiteral("as zje,") + sql::integerSum(QStringLiteral("cbje"))
+        + QStringLiteral("as zcb,") + sql::integerSum(QStringLiteral("maoli")) + QStringLiteral("as zmaoli from xsfx");
     Query q;
     switch (c.grouping) {
     case Grouping::None: q.lines << QStringLiteral("select ") + sums; break;
@@ -98,7 +101,8 @@ Query commissionQuery(const CommissionConditions &c)
                    + toFen(QStringLiteral("b")) + QStringLiteral(" as jetc,") + toFen(QStringLiteral("a")) + u'+'
                    + toFen(QStringLiteral("b")) + QStringLiteral(" as ztc from (")
             << QStringLiteral("select xsfx.jsr as yuangong,")
-            << QStringLiteral("sum(xsfx.sl*sp.slt) as a,sum(xsfx.je*sp.jet) as b")
+            << sql::integerSum(QStringLiteral("xsfx.sl*sp.slt")) + QStringLiteral(" as a,") + sql::integerSum(QStringLiteral("xsfx.je*sp.jet"))
+                   + QStringLiteral(" as b")
             << QStringLiteral("from sp join xsfx on sp.txm=xsfx.txm and sp.ppgg=xsfx.ppgg and sp.dw=xsfx.dw")
             << QStringLiteral("where ") + containing(q, QStringLiteral("jsr"), QStringLiteral(":jsr"), c.employee);
     if (c.dated) {
@@ -106,7 +110,7 @@ Query commissionQuery(const CommissionConditions &c)
         q.bindings.push_back({QStringLiteral(":rq1"), isoDate(c.from)});
         q.bindings.push_back({QStringLiteral(":rq2"), isoDate(c.to)});
     }
-    q.lines << QStringLiteral("group by xsfx.jsr) order by yuangong");
+    q.lines << QStringLiteral("group by xsfx.jsr) as tc order by yuangong");
     return q;
 }
 
@@ -127,7 +131,8 @@ Query detailsQuery(const QString &txm, const QString &ppgg, const QString &dw, G
 Query dailyQuery(const Conditions &c)
 {
     Query q;
-    q.lines << QStringLiteral("select rq,sum(je)as zje,sum(maoli)as zmaoli from xsfx");
+    q.lines << QStringLiteral("select rq,") + sql::integerSum(QStringLiteral("je")) + QStringLiteral("as zje,")
+                   + sql::integerSum(QStringLiteral("maoli")) + QStringLiteral("as zmaoli from xsfx");
     addConditions(q, c);
     q.lines << QStringLiteral("group by rq") << QStringLiteral("order by rq");
     return q;

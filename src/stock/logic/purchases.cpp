@@ -1,4 +1,5 @@
 #include "purchases.h"
+#include "subset.h"
 #include "goods.h"
 #include "likepattern.h"
 #include "auditmark.h"
@@ -107,7 +108,8 @@ Reversal unaudit(Connection &c, qint64 id)
 Sql statistics(const Criteria &k, Grouping g)
 {
     Sql s;
-    const QString sums = QStringLiteral("txm,ppgg,dw,sum(sl)as zsl,sum(je)as zje from cgfx");
+    const QString sums = QStringLiteral("txm,ppgg,dw,") + sql::integerSum(QStringLiteral("sl")) + QStringLiteral("as zsl,")
+        + sql::integerSum(QStringLiteral("je")) + QStringLiteral("as zje from cgfx");
     s.lines << (g == Grouping::None ? QStringLiteral("select ") : QStringLiteral("select ") + groupColumn(g) + QStringLiteral(" as fenzu,")) + sums;
     // What was typed matched literally, trimmed as stored texts are.
     auto containing = [&s](const QString &field, const QString &text) -> QString {

@@ -275,7 +275,7 @@ private Q_SLOTS:
         TempDb db;
         const Ledger &l = ledgerNamed(table);
         giveBack(db.conn(), l, {QDate(2010, 7, 11), QStringLiteral("YF201007110001"), party, Decimal::fromInt(300), QStringLiteral("李四"), QStringLiteral("第二次")});
-        QCOMPARE(text(db.conn(), QStringLiteral("SELECT rq||'|'||dh||'|'||") + partyColumns + QStringLiteral("||'|'||jsr||'|'||bz||'|'||ifnull(kdrq,'') FROM ") + l.table),
+        QCOMPARE(text(db.conn(), QStringLiteral("SELECT rq||'|'||dh||'|'||") + partyColumns + QStringLiteral("||'|'||jsr||'|'||bz||'|'||coalesce(kdrq,'') FROM ") + l.table),
                  QStringLiteral("2010-07-11|YF201007110001|") + party.join(u'/') + QStringLiteral("|李四|第二次|"));
         QCOMPARE(billQk(db.conn(), l, QStringLiteral("YF201007110001")), QStringLiteral("300"));
     }

@@ -40,9 +40,9 @@ private Q_SLOTS:
         const auto r = dataimport::importFile(c, code, path);
         QVERIFY2(r.ok, qPrintable(r.error));
         QStringList got;
-        Statement st = c.prepare(QStringLiteral("SELECT pym FROM ") + code + QStringLiteral(" ORDER BY id LIMIT -1 OFFSET ?"),
-                                 params(before));
-        while (st.step()) got << st.text(0);
+        Statement st = c.prepare(QStringLiteral("SELECT pym FROM ") + code + QStringLiteral(" ORDER BY id"));
+        for (int row = 0; st.step(); ++row)
+            if (row >= before) got << st.text(0);
         QCOMPARE(got.join(u' '), initials);
     }
 };

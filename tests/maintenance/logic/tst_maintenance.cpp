@@ -5,6 +5,7 @@
 // leaves a whole database; clearing empties its groups or none. On a server (CS_TEST_DATABASE)
 // the same through the server's dump and restore programs; a cancelled restore there changes
 // nothing, and no restore runs while another till is connected.
+#include "enginemarks.h"
 #include "dbtestsupport.h"
 #include "dm1.h"
 #include "files.h"
@@ -375,9 +376,9 @@ void TestMaintenance::restoreRefuses()
         QFile f(source);
         QVERIFY(f.resize(f.size() / 2));
     } else if (kind == u"foreign" && c.isServer()) {
-        c.exec(QStringLiteral("PRAGMA application_id = 0"));
+        setApplicationId(c, 0);
         QVERIFY(maintenance::backup(c, source).ok);
-        c.exec(QStringLiteral("PRAGMA application_id = %1").arg(schema::ApplicationId));
+        setApplicationId(c, schema::ApplicationId);
     } else if (kind == u"foreign") {
         QVERIFY(maintenance::backup(c, source).ok);
         // Without this program's mark and without its tables (a database with the tables but no
@@ -394,9 +395,9 @@ void TestMaintenance::restoreRefuses()
         f.write(QByteArray("PGDMP").append(4000, '\1'));
     } else if (kind == u"newer") {
         // A sound backup in every other way: only its version is beyond this program.
-        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version + 1));
+        setSchemaVersion(c, schema::Version + 1);
         QVERIFY(maintenance::backup(c, source).ok);
-        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(schema::Version));
+        setSchemaVersion(c, schema::Version);
     } else if (kind == u"no table") {
         if (c.isServer()) QSKIP("a server archive is checked by its marks");
         QVERIFY(maintenance::backup(c, source).ok);
@@ -523,7 +524,7 @@ void TestMaintenance::olderServerArchiveRestoredAndUpgraded()
     QVERIFY2(out.ok, qPrintable(out.reason));
     QVERIFY(c.isOpen());
     QCOMPARE(text(c, QStringLiteral("SELECT ppgg FROM sp WHERE txm='6901'")), QStringLiteral("旧可乐"));
-    QCOMPARE(c.scalar(QStringLiteral("PRAGMA user_version")).toInt(), schema::Version);
+    QCOMPARE(c.schemaVersion(), schema::Version);
 }
 
 void TestMaintenance::serverRestoreWaitsForTheOtherTills()

@@ -1,4 +1,4 @@
-// The server's COPY … FROM STDIN in its text format: fields split by tabs, rows by newlines,
+// Bulk copy into the server: its COPY … FROM STDIN in its text format: fields split by tabs, rows by newlines,
 // a null as \N, backslashes and control characters escaped.
 #include "copyin.h"
 #include "pgengine.h"
