@@ -78,6 +78,9 @@ void Connection::lockRows(const QString &table, const QString &keyColumn, const 
         if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong)
             integers = false;
     }
+    // The file is held whole by the posting's transaction: nothing to spell out per row.
+    const QString lock = m_engine->rowLockStatement(table, keyColumn, integers);
+    if (lock.isEmpty()) return;
     QStringList items;
     items.reserve(keys.size());
     for (const QVariant &k : keys) {
@@ -93,8 +96,6 @@ void Connection::lockRows(const QString &table, const QString &keyColumn, const 
     const QString prefix = table + u'.' + keyColumn + u'=';
     items.removeIf([&](const QString &k) { return m_locked.contains(prefix + k); });
     if (items.isEmpty()) return;
-    const QString lock = m_engine->rowLockStatement(table, keyColumn, integers);
-    if (lock.isEmpty()) return;
     exec(lock, params(u'{' + items.join(u',') + u'}'));
     for (const QString &k : items) m_locked.insert(prefix + k);
 }
