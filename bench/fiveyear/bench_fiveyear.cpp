@@ -16,6 +16,7 @@
 #include "counterbench.h"
 #include "dm1.h"
 #include "fiveyearshop.h"
+#include "memoryuse.h"
 #include "purchases.h"
 #include "statistics.h"
 #include "tkh1.h"
@@ -28,22 +29,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 using fiveyear::shop;
-
-// The process's resident memory now, in MB.
-double residentMB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // The start up to the login: the data module claims and opens the file as the program's start does.
 void startOn(benchmark::State &state, const QString &path)
@@ -71,7 +60,7 @@ void BM_QueryAllSalesDetails_Program(benchmark::State &state)
         dm.AQxsfx1->open();
         if (dm.AQxsfx1->recordCount() != 2000000) std::abort();
         state.PauseTiming();
-        state.counters["MB"] = residentMB();
+        state.counters["MB"] = residentMb();
         dm.AQxsfx1->close();
         state.ResumeTiming();
     }
@@ -106,7 +95,7 @@ template <class W> void openWindow(benchmark::State &state)
         w->show();
         state.PauseTiming();
         state.counters["rows"] = w->dataset()->recordCount();
-        state.counters["MB"] = residentMB();
+        state.counters["MB"] = residentMb();
         w->close();
         delete w;
         state.ResumeTiming();
@@ -150,7 +139,7 @@ template <class W, class Compute> void computeIn(benchmark::State &state, Comput
     W w;
     for (auto _ : state) compute(w);
     state.counters["rows"] = w.dataset()->recordCount();
-    state.counters["MB"] = residentMB();
+    state.counters["MB"] = residentMb();
 }
 void salesStatistics(benchmark::State &state, statistics::Grouping g)
 {
@@ -182,7 +171,7 @@ void BM_Commission_Program(benchmark::State &state)
         benchmark::DoNotOptimize(statistics::commissionTotals(ds));
     }
     state.counters["rows"] = ds.recordCount();
-    state.counters["MB"] = residentMB();
+    state.counters["MB"] = residentMb();
 }
 void BM_Commission_Engine(benchmark::State &s)
 {
@@ -220,7 +209,7 @@ void BM_Scan_Program(benchmark::State &state)
 {
     static counterbench::Counter counter(counterShop());
     counterbench::scanProgram(state, counterShop(), counter);
-    state.counters["MB"] = residentMB();
+    state.counters["MB"] = residentMb();
 }
 void BM_Scan_Engine(benchmark::State &state) { counterbench::scanEngine(state, counterShop()); }
 void BM_Checkout50_Program(benchmark::State &state) { counterbench::checkoutProgram(state, counterShop()); }
@@ -233,7 +222,7 @@ void sortBy(benchmark::State &state, const QString &field)
     dm.AQxsfx1->setSql(QLatin1String(kDetails));
     dm.AQxsfx1->open();
     for (auto _ : state) dm.AQxsfx1->setSort(field + QStringLiteral(" ASC"));
-    state.counters["MB"] = residentMB();
+    state.counters["MB"] = residentMb();
 }
 void BM_SortAllByDate(benchmark::State &state) { sortBy(state, QStringLiteral("rq")); }
 void BM_SortAllByBarcode(benchmark::State &state) { sortBy(state, QStringLiteral("txm")); }
@@ -274,8 +263,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("peak resident memory: %ld MB\n", u.ru_maxrss / 1024);
+    std::printf("peak resident memory: %ld MB\n", peakResidentMb());
     return 0;
 }

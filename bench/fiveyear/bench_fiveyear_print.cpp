@@ -4,6 +4,7 @@
 // the export of 1,500,000 lines, its time and the sheets it fills. Wall-clock time.
 #include "dm1.h"
 #include "fiveyearshop.h"
+#include "memoryuse.h"
 #include "gridmodel.h"
 #include "preview.h"
 #include "printing.h"
@@ -15,24 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-qint64 residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return f.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
-}
-
-long peakMb()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
 void query(Dataset *ds, const QString &sql, int rows)
 {
     ds->setSql(sql);
@@ -44,7 +29,7 @@ void query(Dataset *ds, const QString &sql, int rows)
 void preview()
 {
     query(DM1->AQxsfx1, QStringLiteral("select * from xsfx order by rq, id"), 2000000);
-    const qint64 before = residentMb();
+    const double before = residentMb();
     QElapsedTimer clock;
     clock.start();
     int pages = 0;
@@ -57,9 +42,9 @@ void preview()
         pages = w.pageCount();
     }
     const double seconds = double(clock.elapsed()) / 1000;
-    std::printf("preview of 2,000,000 sales lines: %d pages counted in %.2f s; resident %lld MB before, "
-                "peak of the process %ld MB, %lld MB after the preview closed\n",
-                pages, seconds, before, peakMb(), residentMb());
+    std::printf("preview of 2,000,000 sales lines: %d pages counted in %.2f s; resident %.0f MB before, "
+                "peak of the process %ld MB, %.0f MB after the preview closed\n",
+                pages, seconds, before, peakResidentMb(), residentMb());
 }
 
 // The export's own work, as the list window runs it off its thread: the workbook from a snapshot.
@@ -104,6 +89,6 @@ int main(int argc, char **argv)
     createReportForms();
     preview();
     exportRows();
-    std::printf("peak resident memory: %ld MB\n", peakMb());
+    std::printf("peak resident memory: %ld MB\n", peakResidentMb());
     return 0;
 }

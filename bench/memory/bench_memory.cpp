@@ -6,6 +6,7 @@
 // slips fill the caches: KB_per_slip is what each slip after the first 500 kept.
 #include "benchdata.h"
 #include "dm1.h"
+#include "memoryuse.h"
 #include "messages.h"
 #include "registerall.h"
 #include "tjxsd1.h"
@@ -37,14 +38,6 @@ public:
         return b == msg::Buttons::YesNo ? msg::Answer::No : msg::Answer::Ok;
     }
 };
-
-double residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 struct Shop {
     QTemporaryDir dir;
