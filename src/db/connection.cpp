@@ -2,7 +2,6 @@
 #include "connection.h"
 #include "engine.h"
 #include "schema.h"
-#include "subset.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -119,7 +118,6 @@ QString Connection::integrityCheck(bool full)
     return r.sound() ? QStringLiteral("ok") : r.problem;
 }
 
-QString Connection::integerSum(const QString &expression) { return sql::integerSum(expression); }
 
 void Connection::checkInjectedFailure(const QString &sql)
 {

@@ -306,9 +306,6 @@ public:
     // The engine's check of the stored data: "ok" when sound, else what it found, or that the
     // engine has no check of its own (a server without one). Full: every index against its table too.
     QString integrityCheck(bool full = true);
-    // A sum of integers (decimal counts, quantities) that stays an integer on every engine, so
-    // that integer division and % on it work: integerSum("sl") in place of sum(sl).
-    QString integerSum(const QString &expression);
 
 private:
     friend class Statement;
