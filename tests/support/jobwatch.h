@@ -9,37 +9,30 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // The progress window of the long work running now, or nullptr.
 inline QProgressDialog *jobWindow();
 
 // Counts from the moment long work starts (its progress window exists) to its end: the time and
-// the longest gap between the ticks of a timer on the window's thread.
+// the longest gap between the ticks of a timer on the window's thread. A thread of the watch's
+// own ticks beside it: time in which that thread could not run either (the whole machine was
+// held, as a shared test machine is at times) is not the window's waiting and is left out of the
+// gap. While the window's thread is held longer than 60 ms, where it is held is printed once.
 class GapWatch {
 public:
-    GapWatch()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            const bool running = jobWindow() != nullptr;
-            if (running && m_start < 0) m_start = now;
-            if (m_start >= 0 && m_end < 0) m_longest = std::max(m_longest, now - m_last);
-            if (!running && m_start >= 0 && m_end < 0) m_end = now;
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
+    GapWatch();
+    ~GapWatch();
     // The longest gap while the work ran, in milliseconds, and how long it ran.
     qint64 longestMs() const { return m_longest; }
-    qint64 elapsedMs() const { return m_start < 0 ? 0 : (m_end < 0 ? m_clock.elapsed() : m_end) - m_start; }
-    void stop() { m_timer.stop(); }
+    qint64 elapsedMs() const;
+    void stop();
 
 private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0, m_start = -1, m_end = -1;
+    qint64 m_last = 0, m_heldAtLast = 0, m_longest = 0, m_start = -1, m_end = -1;
 };
 
 inline QProgressDialog *jobWindow()
