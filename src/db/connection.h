@@ -95,6 +95,8 @@ private:
     using Cell = engine::Cell;
     using Declared = engine::Declared;
     QString columnName(int col) const;
+    // True when it writes names whose initials are filled in once it has run to its end.
+    bool fillsInitials() const { return !m_initials.isEmpty(); }
     Declared declared(int col) const;
     Cell cell(int col) const;
     const char *bytes(int col, int *length) const; // the value as UTF-8 text

@@ -21,11 +21,12 @@ bool isTableColumn(const QString &table, const QString &column)
 }
 }
 
-void Dataset::readRow(const Statement &st, std::vector<Column> &cols)
+void Dataset::readRow(const Statement &st, std::vector<Column> &cols, int first)
 {
     const int n = int(cols.size());
-    for (int c = 0; c < n; ++c) {
-        Column &col = cols[size_t(c)];
+    for (int k = 0; k < n; ++k) {
+        Column &col = cols[size_t(k)];
+        const int c = first + k;
         const Statement::Cell type = st.cell(c);
         const bool isNull = type == Statement::Cell::Null;
         col.null.push_back(isNull ? 1 : 0);
@@ -490,29 +491,41 @@ qlonglong Dataset::currentId() const
     return cols()[size_t(idColumn())].num[size_t(physical(m_cur))];
 }
 
-std::vector<Dataset::Column> Dataset::readStoredRow(qlonglong id, bool *found)
+QString Dataset::storedNames() const
 {
-    std::vector<Column> fresh(cols().size());
     QStringList names;
-    std::vector<Column> read;
+    for (const Column &c : cols())
+        if (c.stored) names << c.name;
+    return names.join(u',');
+}
+
+std::vector<Dataset::Column> Dataset::freshRow(const Statement &st, int first) const
+{
+    std::vector<Column> fresh(cols().size()), read;
     for (size_t c = 0; c < cols().size(); ++c) {
         fresh[c].kind = cols()[c].kind;
         if (!cols()[c].stored) continue;
-        names << cols()[c].name;
         Column col;
         col.kind = cols()[c].kind;
         read.push_back(std::move(col));
     }
-    Statement st = m_conn.prepare(QStringLiteral("SELECT ") + (names.isEmpty() ? QStringLiteral("id") : names.join(u','))
-                                      + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE id=?"),
-                                  {{{}, QVariant::fromValue(id)}});
-    *found = st.step();
-    if (!*found || names.isEmpty()) return fresh;
-    readRow(st, read);
+    if (read.empty()) return fresh;
+    readRow(st, read, first);
     size_t i = 0;
     for (size_t c = 0; c < cols().size(); ++c)
         if (cols()[c].stored) fresh[c] = std::move(read[i++]);
     return fresh;
+}
+
+std::vector<Dataset::Column> Dataset::readStoredRow(qlonglong id, bool *found)
+{
+    const QString names = storedNames();
+    Statement st = m_conn.prepare(QStringLiteral("SELECT ") + (names.isEmpty() ? QStringLiteral("id") : names)
+                                      + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE id=?"),
+                                  {{{}, QVariant::fromValue(id)}});
+    *found = st.step();
+    if (!*found || names.isEmpty()) return std::vector<Column>(cols().size(), Column{});
+    return freshRow(st);
 }
 
 bool Dataset::sameCell(int phys, int col, const Column &fresh) const
@@ -591,12 +604,19 @@ void Dataset::post()
         QString sql = QStringLiteral("INSERT INTO ") + table;
         if (names.isEmpty()) sql += QStringLiteral(" DEFAULT VALUES");
         else sql += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-        m_conn.exec(sql, values);
-        const qint64 id = m_conn.lastInsertId();
-        // The row as the table holds it: defaults and values set by triggers included, so that a
-        // later change of it is checked against what is really there.
-        bool found = false;
-        const std::vector<Column> fresh = readStoredRow(id, &found);
+        // The row as the table holds it, handed back by the insert itself: defaults and values
+        // set by triggers included, so that a later change of it is checked against what is
+        // really there. Its id comes first.
+        const QString stored = storedNames();
+        sql += QStringLiteral(" RETURNING id") + (stored.isEmpty() ? QString() : u',' + stored);
+        Statement st = m_conn.prepare(sql, values);
+        if (!st.step()) throw DbError(QStringLiteral("新增的记录未写入：") + table);
+        const qint64 id = st.integer(0);
+        std::vector<Column> fresh = freshRow(st, 1);
+        while (st.step()) {} // to its end: committed when no transaction holds it
+        // Initials are filled in right after the statement: read once more to hold them too.
+        bool found = true;
+        if (st.fillsInitials()) fresh = readStoredRow(id, &found);
         const int row = recordCount();
         beginInsertRows({}, row, row);
         appendEmptyPhysicalRow();

@@ -169,12 +169,16 @@ private:
     const std::vector<Column> &cols() const { return *m_store; }
     // The columns to change: copied first while a snapshot shares them.
     std::vector<Column> &writableCols();
-    // Appends the statement's current row to the columns.
-    static void readRow(const Statement &st, std::vector<Column> &cols);
+    // Appends the statement's current row, from its column `first` on, to the columns.
+    static void readRow(const Statement &st, std::vector<Column> &cols, int first = 0);
     bool sameCell(int phys, int col, const Column &fresh) const;
     // The stored columns of the row with this id as the table now holds them (one cell each;
     // the other columns empty).
     std::vector<Column> readStoredRow(qlonglong id, bool *found);
+    // The stored columns' names, comma-separated, and the stored cells of a statement's row
+    // listing them from its column `first` on (one cell each; the other columns empty).
+    QString storedNames() const;
+    std::vector<Column> freshRow(const Statement &st, int first = 0) const;
     void storeFresh(int phys, const std::vector<Column> &fresh);
     qlonglong currentId() const;
     int physical(int row) const { return m_order[size_t(row)]; }
