@@ -74,7 +74,7 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
 // backup and keeps the current data (on a server it also restores the archive, the long part
 // there); finishRestore() puts the examined copy in place and opens the connection again.
 struct PreparedRestore {
-    QString incoming; // the examined copy beside the database file (the file only)
+    QString incoming; // what finishRestore() puts in place: the examined copy beside the database file, or the server's archive
     QString kept;     // the copy of the data it replaces
 };
 Outcome prepareRestore(Connection &c, const QString &source, const QString &safetyFolder, PreparedRestore *prepared,
