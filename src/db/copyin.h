@@ -38,12 +38,20 @@ public:
     ServerCopy(const ServerCopy &) = delete;
     ServerCopy &operator=(const ServerCopy &) = delete;
 
-    // Runs a statement in the server's own words, without values; throws DbError.
-    void exec(const QString &sql);
-    // The first column of the first row as an integer (0 when null); throws DbError.
-    qint64 integer(const QString &sql);
-    // The first column of every row as text; throws DbError.
-    QStringList texts(const QString &sql);
+    // Each throws DbError; the transaction can then only be taken back.
+    // Holds the writers' lock of the database until the copy ends: no till posts meanwhile.
+    void lockWriters();
+    // The rows a table holds now.
+    qint64 rows(const QString &table);
+    // The pinyin initials copied in stand as they come (not marked to be filled again).
+    void keepInitials();
+    // Empties a table for a copy and drops its own indexes (those behind no constraint): made
+    // again after its rows are in (remake), they cost one sort each rather than an insertion per
+    // row. Returns what makes them again.
+    QStringList emptyForCopy(const QString &table);
+    void remake(const QStringList &indexes);
+    // New rows of the table are numbered after those copied: its id sequence set past the highest id.
+    void continueIds(const QString &table);
     // Copies rows into the table's columns: next(row) fills one row and returns true, or returns
     // false when there are no more. Returns the rows copied; throws DbError, and then the
     // transaction can only be taken back.
@@ -51,6 +59,12 @@ public:
     void commit();
 
 private:
+    // A statement in the server's own words, without values.
+    void exec(const QString &sql);
+    // The first column of the first row as an integer (0 when null).
+    qint64 integer(const QString &sql);
+    // The first column of every row as text.
+    QStringList texts(const QString &sql);
     std::unique_ptr<pgengine::Session> m_s;
     bool m_open = false;
 };

@@ -9,6 +9,7 @@
 // are locked, the few fragments of SQL spelled differently, and what its errors mean.
 #include "connection.h"
 #include "dberror.h"
+#include "maintenance_db.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,37 @@ public:
     // Before the handle closes on a file that is gone: its log folded into it.
     virtual void closing(bool gone) = 0;
 };
+
+// The database as a whole, as one engine keeps it (maintenance_db.h says what each step does
+// for the program). One object per engine, holding nothing: its steps take the connection, so
+// that a swap may close and open it. The long steps run on a job's thread and only read through
+// the connection; swapIn runs on the connection's own thread.
+class Maintenance {
+public:
+    virtual ~Maintenance() = default;
+    // The kind of backup the engine writes and restores, and whether a file's first bytes are one.
+    virtual db::BackupKind backupKind() const = 0;
+    virtual bool isBackup(const QByteArray &head) const = 0;
+    // True when `path` is the database itself or a file of it: never a backup's target.
+    virtual bool holds(const Connection &c, const QString &path) const = 0;
+    // Writes all that is committed into `part` (made already, empty, with the mode it keeps).
+    virtual bool writeBackup(Connection &c, const QString &part, QString *error, job::Progress *progress) = 0;
+    // Reads back a backup just written: whole, and the program's; on the disk when it returns.
+    virtual bool checkBackup(Connection &c, const QString &part, QString *error, job::Progress *progress) = 0;
+    // Removes a backup not finished, with whatever the engine left beside it.
+    virtual void discardBackup(const QString &part) = 0;
+    virtual bool otherTills(Connection &c, QStringList *tills, QString *error) = 0;
+    virtual bool examine(Connection &c, const QString &source, QString *incoming, QString *error, job::Progress *progress) = 0;
+    virtual void dropExamined(const QString &incoming) = 0;
+    virtual bool restore(Connection &c, const QString &incoming, QString *error, job::Progress *progress) = 0;
+    virtual bool compact(Connection &c, QString *compacted, QString *error, job::Progress *progress) = 0;
+    virtual db::Swap swapIn(Connection &c, const QString &incoming, QString *error) = 0;
+};
+
+// The maintenance of the engine a connection to `where` (a file's path or a connection string) opens.
+Maintenance &maintenanceFor(const QString &where);
+Maintenance &fileMaintenance();
+Maintenance &serverMaintenance();
 
 // The first column of every row of a query, as a set of texts (the catalogue's names).
 inline QSet<QString> textSet(Connection &c, const QString &sql, const Bindings &values = {})

@@ -2,6 +2,7 @@
 // a null as \N, backslashes and control characters escaped.
 #include "copyin.h"
 #include "pgengine.h"
+#include "schema.h"
 #include <libpq-fe.h>
 
 void CopyRow::add(const QString &text)
@@ -129,6 +130,34 @@ qint64 ServerCopy::copyIn(const QString &table, const QStringList &columns, cons
     if (!error.isEmpty()) throw DbError(error);
     if (!serverWhy.isEmpty()) throw DbError(QStringLiteral("复制 ") + table + QStringLiteral(" 失败：") + serverWhy);
     return rows;
+}
+
+void ServerCopy::lockWriters() { exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId)); }
+
+qint64 ServerCopy::rows(const QString &table) { return integer(QStringLiteral("SELECT count(*) FROM ") + table); }
+
+// The server's trigger lets a row's initials be while this setting of the session is on.
+void ServerCopy::keepInitials() { exec(QStringLiteral("SET LOCAL cs.fill = 'on'")); }
+
+QStringList ServerCopy::emptyForCopy(const QString &table)
+{
+    exec(QStringLiteral("DELETE FROM ") + table);
+    const QString own = QStringLiteral("FROM pg_catalog.pg_indexes i WHERE schemaname = current_schema() AND tablename = '%1' "
+                                       "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conname = i.indexname)")
+                            .arg(table);
+    const QStringList indexes = texts(QStringLiteral("SELECT indexdef ") + own);
+    for (const QString &ix : texts(QStringLiteral("SELECT indexname ") + own)) exec(QStringLiteral("DROP INDEX ") + ix);
+    return indexes;
+}
+
+void ServerCopy::remake(const QStringList &indexes)
+{
+    for (const QString &ix : indexes) exec(ix);
+}
+
+void ServerCopy::continueIds(const QString &table)
+{
+    integer(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), (SELECT coalesce(max(id), 0) + 1 FROM %1), false)").arg(table));
 }
 
 void ServerCopy::commit()

@@ -155,6 +155,10 @@ private:
 // dropping the test databases, an empty database's first look). False with the reason.
 bool runAdmin(const QString &conninfo, const QString &sql, QString *error = nullptr);
 
+// A server database's space given back and its statistics renewed, table by table (progress:
+// tables done), on a session of its own.
+bool vacuum(const QString &connectionString, QString *error, job::Progress *progress);
+
 // The kind of the server's error (by its SQLSTATE); 0 when there is none.
 int kindOf(pg_result *res);
 // True when the statement's first word (after spaces and opening parentheses) is one of these.

@@ -5,18 +5,15 @@
 #include "schema.h"
 #include <libpq-fe.h>
 
-namespace db {
-namespace {
-bool fail(QString *error, const QString &why)
-{
-    if (error) *error = why;
-    return false;
-}
-}
+namespace pgengine {
 
-bool vacuumServer(const QString &connectionString, QString *error, job::Progress *progress)
+bool vacuum(const QString &connectionString, QString *error, job::Progress *progress)
 {
-    pgengine::Session s;
+    auto fail = [error](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    Session s;
     if (!s.connect(connectionString, error)) return false;
     QStringList tables;
     {
@@ -27,7 +24,7 @@ bool vacuumServer(const QString &connectionString, QString *error, job::Progress
     }
     job::setStage(progress, QStringLiteral("正在压缩数据库……"));
     for (int i = 0; i < tables.size(); ++i) {
-        if (!job::report(progress, i, tables.size())) return fail(error, job::Progress::cancelledText());
+        if (!job::report(progress, i, tables.size())) return fail(job::Progress::cancelledText());
         // A name from the catalogue, quoted as an identifier.
         char *quoted = PQescapeIdentifier(s.conn(), tables[i].toUtf8().constData(), size_t(tables[i].toUtf8().size()));
         const QByteArray sql = QByteArray("VACUUM ANALYZE ") + quoted;
@@ -36,11 +33,15 @@ bool vacuumServer(const QString &connectionString, QString *error, job::Progress
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
-        if (!ok) return fail(error, why);
+        if (!ok) return fail(why);
     }
     job::report(progress, tables.size(), tables.size());
     return true;
 }
+
+} // namespace pgengine
+
+namespace db {
 
 ServerLook lookAtServer(const QString &connectionString, QString *error)
 {

@@ -283,7 +283,7 @@ QString createTable(const Table &t, Engine e, int version)
 
 // What a server database has besides the tables: the application's marks (kept in the file's
 // header there) and group_concat, the one aggregate the business SQL uses that the server lacks.
-// (Databases made before also have a catalogue view and an integer sum the program no longer uses.)
+// (Databases made before version 11 also had a catalogue view and an integer sum, dropped then.)
 QStringList serverSupport(int version)
 {
     return {
@@ -317,6 +317,13 @@ QStringList versionStatements(int version, Engine e)
             << QStringLiteral("UPDATE zp SET pym = NULL");
     for (const Rule &r : kRules)
         if (r.since == version && (r.engines & engineBit(e))) out << QLatin1String(r.sql);
+    // What the server's older databases had so that the file's SQL ran unchanged, used no more:
+    // the view named after the file's catalogue, and every form of the integer sum aggregate.
+    if (version == 11 && e == Engine::Server)
+        out << QStringLiteral("DROP VIEW IF EXISTS ") + QLatin1String(sqliteengine::CatalogueName)
+            << QStringLiteral("DO $$DECLARE f regprocedure; BEGIN "
+                              "FOR f IN SELECT p.oid FROM pg_catalog.pg_proc p WHERE p.pronamespace = current_schema()::regnamespace "
+                              "AND p.prokind = 'a' AND p.proname = 'cs_sum' LOOP EXECUTE 'DROP AGGREGATE ' || f::text; END LOOP; END$$");
     return out;
 }
 }

@@ -36,7 +36,9 @@ inline constexpr int ApplicationId = 0x51545831; // "QTX1"
 //    shifts (syjb, jbzf); a checked-out slip's till, time and shift in xsglz. Older slips belong
 //    to no shift and count as paid in cash; no shift is open.
 // 10: the purchase statistics' indexes on cgfx.
-inline constexpr int Version = 10;
+// 11: a server database no longer imitates the file: the view named after the file's catalogue
+//    and the integer sum aggregate (cs_sum) its older versions made are dropped. Nothing on the file.
+inline constexpr int Version = 11;
 // Declared type of the decimal columns: INTEGER counts of ten-thousandths.
 inline constexpr const char *DecimalType = "DEC4";
 

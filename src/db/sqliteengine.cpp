@@ -163,7 +163,7 @@ void FileEngine::setSchemaVersion(Connection &c, int version) { c.exec(QStringLi
 
 QSet<QString> FileEngine::tableNames(Connection &c)
 {
-    return engine::textSet(c, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='table'"));
+    return engine::textSet(c, QStringLiteral("SELECT lower(name) FROM %1 WHERE type='table'").arg(QLatin1String(CatalogueName)));
 }
 
 QSet<QString> FileEngine::columnNames(Connection &c, const QString &table)

@@ -77,4 +77,8 @@ private:
 // The statements marking a new file as a database of this program at that version (its header).
 QStringList markStatements(int version);
 
+// The file's own catalogue of tables and indexes, by its name. Server databases made before
+// version 11 had a view of that name imitating it.
+inline constexpr const char *CatalogueName = "sqlite_master";
+
 } // namespace sqliteengine

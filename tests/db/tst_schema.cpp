@@ -71,7 +71,19 @@ struct OlderServerDatabase {
         QString error;
         if (!runOnServer(serverForTests(), QStringLiteral("CREATE DATABASE ") + name, &error)) qFatal("%s", qPrintable(error));
         path = serverForTests() + QStringLiteral(" dbname=") + name;
-        for (const QString &sql : schema::createStatements(schema::Engine::Server, version))
+        QStringList made = schema::createStatements(schema::Engine::Server, version);
+        // Before version 11 the program also made the view named after the file's catalogue and
+        // an integer sum, so that the file's SQL ran unchanged there.
+        if (version < 11)
+            made << QStringLiteral("CREATE VIEW sqlite_master AS "
+                                   "SELECT 'table'::text AS type, tablename::text AS name, tablename::text AS tbl_name "
+                                   "FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                   "UNION ALL SELECT 'index', indexname::text, tablename::text "
+                                   "FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()")
+                 << QStringLiteral("CREATE AGGREGATE cs_sum(bigint) (SFUNC = int8pl, STYPE = bigint)")
+                 << QStringLiteral("CREATE AGGREGATE cs_sum(numeric) (SFUNC = numeric_add, STYPE = numeric)")
+                 << QStringLiteral("CREATE AGGREGATE cs_sum(double precision) (SFUNC = float8pl, STYPE = double precision)");
+        for (const QString &sql : made)
             if (!runOnServer(path, sql, &error)) qFatal("%s: %s", qPrintable(sql), qPrintable(error));
     }
     ~OlderServerDatabase() { runOnServer(serverForTests(), QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)")); }
@@ -378,6 +390,36 @@ private Q_SLOTS:
         // A shift's number is stored once.
         c.exec(QStringLiteral("INSERT INTO syjb (jbh) VALUES ('JB202601050001')"));
         QVERIFY_THROWS_EXCEPTION(DbError, c.exec(QStringLiteral("INSERT INTO syjb (jbh) VALUES ('jb202601050001')")));
+    }
+
+    // A server database of an older version has the view and the integer sum that imitated the
+    // file; brought up to date it has neither, and keeps its own aggregate (group_concat) and rows.
+    void serverImitationDroppedOnUpgrade_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 6") << 6;
+        QTest::newRow("version 10") << 10;
+    }
+    void serverImitationDroppedOnUpgrade()
+    {
+        if (serverForTests().isEmpty()) QSKIP("the file never had them");
+        QFETCH(int, version);
+        OlderServerDatabase older(version);
+        QString error;
+        QVERIFY2(runOnServer(older.path, QStringLiteral("INSERT INTO lb (lb) VALUES ('饮料')"), &error), qPrintable(error));
+        // Asked outside the program: each statement runs only while the object it uses is there.
+        const QStringList uses = {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
+                                  QStringLiteral("SELECT cs_sum(id), cs_sum(1.5), cs_sum(CAST(1 AS double precision)) FROM lb")};
+        for (const QString &sql : uses) QVERIFY2(runOnServer(older.path, sql, &error), qPrintable(sql + u'\n' + error));
+        Connection c;
+        QVERIFY2(c.open(older.path, &error), qPrintable(error));
+        QCOMPARE(c.schemaVersion(), schema::Version);
+        for (const QString &sql : uses) QVERIFY2(!runOnServer(older.path, sql), qPrintable(sql));
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM pg_proc WHERE pronamespace = current_schema()::regnamespace "
+                                         "AND proname = 'cs_sum'")),
+                 0);
+        // The aggregate the business SQL uses stays.
+        QCOMPARE(text(c, QStringLiteral("SELECT group_concat(lb) FROM lb")), QStringLiteral("饮料"));
     }
 
     // Tills of a newer version starting together on an older server database: one brings it up

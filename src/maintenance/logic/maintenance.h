@@ -3,10 +3,14 @@
 // file beside the program or on a database server. Each takes the connection and plain values
 // and returns what happened; none shows a message.
 //
-// On a server, backup and restore run the server's own dump and restore programs (found under
-// /usr/lib/postgresql/<newest>/bin, else on PATH) with the connection's settings in their
-// environment; a backup there is the server's archive format under the same folder and names.
+// Each step is answered by the connection's engine (db/maintenance_db.h); what is the same on
+// every engine is here: the folders and names, the safety copy and when it is kept, the order of
+// the steps and the reasons told. On a server, backup and restore run the server's own dump and
+// restore programs (found under /usr/lib/postgresql/<newest>/bin, else on PATH) with the
+// connection's settings in their environment; a backup there is the server's archive format
+// under the same folder and names.
 #include "connection.h"
+#include "maintenance_db.h"
 #include "progress.h"
 #include <QDate>
 #include <QString>
@@ -33,7 +37,7 @@ QString backupFolder(const QString &programDir);
 QString cancelledText();
 
 // What a backup file holds, by its first bytes.
-enum class BackupKind { File, Server, Other };
+using BackupKind = db::BackupKind;
 BackupKind backupKind(const QString &path);
 
 struct Outcome {
@@ -70,7 +74,7 @@ Outcome restore(Connection &c, const QString &source, const QString &safetyFolde
 // backup and keeps the current data (on a server it also restores the archive, the long part
 // there); finishRestore() puts the examined copy in place and opens the connection again.
 struct PreparedRestore {
-    QString incoming; // the examined copy beside the database file (the file only)
+    QString incoming; // what finishRestore() puts in place: the examined copy beside the database file, or the server's archive
     QString kept;     // the copy of the data it replaces
 };
 Outcome prepareRestore(Connection &c, const QString &source, const QString &safetyFolder, PreparedRestore *prepared,

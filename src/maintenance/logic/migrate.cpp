@@ -83,31 +83,22 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
         job::setStage(stages, QStringLiteral("正在移入数据……"));
         ServerCopy to(connectionString);
         // The writers' lock of the server is held from the check to the end: no till writes in between.
-        to.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schema::ApplicationId));
+        to.lockWriters();
         for (const schema::Table &t : schema::tables()) {
             const QString name = QLatin1String(t.name);
-            const qint64 n = to.integer(QStringLiteral("SELECT count(*) FROM ") + name);
+            const qint64 n = to.rows(name);
             if (n > firstRowsAllowed(name))
                 return failed(Connection::serverName(connectionString)
                               + QStringLiteral("已有数据（表 %1 有 %2 行），只能移入新建的空数据库").arg(name).arg(n));
         }
-        // The pinyin initials come over as the file has them (the server's trigger lets them be).
-        to.exec(QStringLiteral("SET LOCAL cs.fill = 'on'"));
+        // The pinyin initials come over as the file has them.
+        to.keepInitials();
         qint64 done = 0;
         bool cancelled = false;
         for (const schema::Table &t : schema::tables()) {
             const QString name = QLatin1String(t.name);
             const QStringList cols = columnsOf(t);
-            to.exec(QStringLiteral("DELETE FROM ") + name);
-            // The table's own indexes are made again after its rows are in: one sort each
-            // rather than an insertion per row.
-            const QStringList indexes = to.texts(QStringLiteral(
-                "SELECT indexdef FROM pg_catalog.pg_indexes i WHERE schemaname = current_schema() AND tablename = '%1' "
-                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conname = i.indexname)").arg(name));
-            for (const QString &ix : to.texts(QStringLiteral(
-                     "SELECT indexname FROM pg_catalog.pg_indexes i WHERE schemaname = current_schema() AND tablename = '%1' "
-                     "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conname = i.indexname)").arg(name)))
-                to.exec(QStringLiteral("DROP INDEX ") + ix);
+            const QStringList indexes = to.emptyForCopy(name);
             Statement rows = src.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(cols.join(u','), name));
             to.copyIn(name, cols, [&](CopyRow &row) {
                 if (cancelled || !rows.step()) return false;
@@ -121,10 +112,9 @@ MigrationOutcome migrateFileToServer(const QString &file, const QString &connect
                 return true;
             });
             if (cancelled) throw Cancelled{};
-            for (const QString &ix : indexes) to.exec(ix);
+            to.remake(indexes);
             // New rows on the server are numbered after the copied ones.
-            to.integer(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
-                                      "(SELECT coalesce(max(id), 0) + 1 FROM %1), false)").arg(name));
+            to.continueIds(name);
         }
         if (progress && !progress(done, total)) throw Cancelled{};
         to.commit();
