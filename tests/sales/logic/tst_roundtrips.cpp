@@ -174,6 +174,22 @@ private Q_SLOTS:
         QCOMPARE(stockOf("X9"), QStringLiteral("0 0 1.5 未知"));
         QCOMPARE(stockOf("G0002"), QStringLiteral("100 500 5 饮料"));
     }
+
+    // The member's points and spending are written over what was read only while the row still
+    // holds exactly that; otherwise they are read again under the row's lock: points a tool
+    // stored in the file as a real number are raised from what they say.
+    void memberFiguresReadAgainWhenNotAsRead()
+    {
+        if (c().isServer()) QSKIP("a server's columns hold whole counts only");
+        c().exec(QStringLiteral("UPDATE kh SET zjf=12.5 WHERE bm='0001'"));
+        const QString dh = seed::slipNumber(1);
+        seed::slipLine(c(), dh, {"G0001", "商品1", "瓶", "1", "8", "5"});
+        const sales::CheckoutResult r = sales::checkout(c(), slipOf(dh), sales::Mode::New, d("8"), QDate::currentDate());
+        QVERIFY(!r.refused());
+        QVERIFY(r.memberFound);
+        QCOMPARE(decText(c(), QStringLiteral("SELECT zjf FROM kh WHERE bm='0001'")), QStringLiteral("20.5"));
+        QCOMPARE(decText(c(), QStringLiteral("SELECT zxf FROM kh WHERE bm='0001'")), QStringLiteral("1008"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstRoundTrips)
