@@ -2,7 +2,8 @@
 // shop of 20,000 goods and 2,000 members: a barcode scanned into the counter's slip (goods looked
 // up, line saved, totals), the checkout posting of a 50-line slip, and two and four tills
 // checking out 50-line slips at once, each on its own connection (checkouts per second over
-// the whole run, the slowest and the mean checkout).
+// the whole run, the slowest and the mean checkout), with the round trips of a checkout and the
+// ratios of the server to the file at the end.
 //
 // The server is the one CS_BENCH_DATABASE names (a connection string; a database of its own is
 // made there and dropped afterwards), or else a throw-away server this program starts and stops.
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -121,23 +123,44 @@ void BM_Scan(benchmark::State &state, Shop *shop)
 
 // ---- checkout ------------------------------------------------------------------------------
 
-void BM_Checkout(benchmark::State &state, Shop *shop)
+// What each shop's runs measured, for the ratios of the server to the file printed at the end.
+struct Figures {
+    double checkoutMs = 0, slowestMs[5] = {};
+    quint64 trips = 0;
+};
+std::mutex figuresLock;
+std::map<std::string, Figures> figures;
+
+void BM_Checkout(benchmark::State &state, Shop *shop, std::string name)
 {
     auto c = openTill(*shop);
     std::mt19937 rnd(17);
+    quint64 trips = 0;
+    double ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const sales::Slip s = slipOf(prepareSlip(*shop, *c, rnd), 42);
+        const quint64 before = c->roundTrips();
+        QElapsedTimer one;
+        one.start();
         state.ResumeTiming();
         const auto r = sales::checkout(*c, s, sales::Mode::New, Decimal::fromInt(70), QDate::currentDate());
+        state.PauseTiming();
+        ms += double(one.nsecsElapsed()) / 1e6;
+        trips = c->roundTrips() - before; // the last one's: the statements known by then
+        state.ResumeTiming();
         if (r.refused()) state.SkipWithError("checkout refused");
         benchmark::DoNotOptimize(r.due);
     }
+    state.counters["round_trips"] = double(trips);
+    std::lock_guard<std::mutex> lock(figuresLock);
+    figures[name].checkoutMs = ms / double(state.iterations());
+    figures[name].trips = trips;
 }
 
 // Tills checking out at once: each writes its slip's lines (as its scanner would), then checks
 // out, 25 times, most slips for the walk-in customer (one member row shared by every till).
-void BM_Tills(benchmark::State &state, Shop *shop, int tills)
+void BM_Tills(benchmark::State &state, Shop *shop, int tills, std::string name)
 {
     std::vector<std::unique_ptr<Connection>> conns;
     for (int t = 0; t < tills; ++t) conns.push_back(openTill(*shop));
@@ -181,6 +204,23 @@ void BM_Tills(benchmark::State &state, Shop *shop, int tills)
     state.counters["checkouts_per_s"] = double(checkouts) / wall;
     state.counters["slowest_ms"] = slowest;
     state.counters["mean_ms"] = total / double(checkouts);
+    std::lock_guard<std::mutex> lock(figuresLock);
+    figures[name].slowestMs[tills] = slowest;
+}
+
+// The server beside the file, each figure of this run as a ratio.
+void printRatios()
+{
+    const auto file = figures.find("file"), server = figures.find("server");
+    if (file == figures.end() || server == figures.end() || file->second.checkoutMs <= 0) return;
+    const Figures &f = file->second, &s = server->second;
+    std::printf("Checkout50  file %.2f ms (%llu statements), server %.2f ms (%llu round trips): server/file %.2f\n",
+                f.checkoutMs, static_cast<unsigned long long>(f.trips), s.checkoutMs,
+                static_cast<unsigned long long>(s.trips), s.checkoutMs / f.checkoutMs);
+    for (int tills : {2, 4})
+        if (f.slowestMs[tills] > 0)
+            std::printf("Tills/%d slowest checkout  file %.1f ms, server %.1f ms: server/file %.2f\n", tills,
+                        f.slowestMs[tills], s.slowestMs[tills], s.slowestMs[tills] / f.slowestMs[tills]);
 }
 
 // ---- a restart of the server -----------------------------------------------------------------
@@ -236,15 +276,16 @@ int main(int argc, char **argv)
         if (shop == &server && !onServer) continue;
         const std::string n(name);
         benchmark::RegisterBenchmark(("Scan/" + n).c_str(), BM_Scan, shop)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-        benchmark::RegisterBenchmark(("Checkout50/" + n).c_str(), BM_Checkout, shop)->Unit(benchmark::kMillisecond)->Iterations(50);
+        benchmark::RegisterBenchmark(("Checkout50/" + n).c_str(), BM_Checkout, shop, n)->Unit(benchmark::kMillisecond)->Iterations(50);
         for (int tills : {2, 4})
-            benchmark::RegisterBenchmark(("Tills/" + n + "/" + std::to_string(tills)).c_str(), BM_Tills, shop, tills)
+            benchmark::RegisterBenchmark(("Tills/" + n + "/" + std::to_string(tills)).c_str(), BM_Tills, shop, tills, n)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2)
                 ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printRatios();
     if (onServer && !pg.cluster.isEmpty()) restartWhileSelling(server, pg.cluster);
     if (onServer) pg.stop();
     return 0;

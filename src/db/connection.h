@@ -252,6 +252,11 @@ public:
     // keys (compared as the look-ups compare them). On the file nothing is needed: a posting
     // there holds the whole file from its start; outside a transaction nothing either.
     void lockRows(const QString &table, const QString &keyColumn, const QVariantList &keys);
+    // The same for the rows a query reads of one table while it reads them, in the order it
+    // returns them (give it an ORDER BY in key order): the clause to end the query with, naming
+    // the table as the query names it. Empty on the file. A query with it reads no outer join's
+    // optional side of that table, no grouping and no union.
+    QString lockingClause(const QString &table);
     // Runs an outermost posting (its own transaction inside fn), taking it back and running it
     // again when the server chose it to break a deadlock or a serialisation conflict, or it
     // waited too long for rows another till holds (DbError::LockTimeout), a few times, before
@@ -271,6 +276,11 @@ public:
     static constexpr int PostingAttempts = 5;
     // A posting that waited too long for rows another till holds runs this often in all.
     static constexpr int LockedAttempts = 3;
+
+    // The round trips to the database since it was opened (a test asks how many a posting
+    // takes): on a server each exchange of messages (prepare, execute, begin, commit...), on the
+    // file each statement run.
+    quint64 roundTrips() const;
 
     // Test hook: the next statement whose text contains this fragment fails (once).
     void failNextStatementContaining(const QString &fragment) { m_failFragment = fragment; }

@@ -87,6 +87,12 @@ public:
     virtual bool fileGone(const QString &path) const = 0;
     // Before the handle closes on a file that is gone: its log folded into it.
     virtual void closing(bool gone) = 0;
+    // The clause ending a query that locks the rows it reads of the table (named as the query
+    // names it) until the transaction ends; empty when the engine needs none.
+    virtual QString lockingClause(const QString &table) const = 0;
+    // The round trips made since the engine opened: on a server each exchange of messages with
+    // it (prepare, execute, begin, commit...), on the file each statement run.
+    virtual quint64 roundTrips() const = 0;
 };
 
 // The database as a whole, as one engine keeps it (maintenance_db.h says what each step does

@@ -121,6 +121,7 @@ pg_result *Stmt::send()
     pg_result *refused = nullptr;
     const QByteArray name = m_s.kept(m_sql, &refused);
     if (refused) return refused;
+    ++m_s.m_roundTrips;
     return name.isEmpty()
         ? PQexecParams(m_s.m_conn, m_sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
         : PQexecPrepared(m_s.m_conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);

@@ -107,6 +107,8 @@ public:
     void onReconnect(std::function<void()> fn) { m_reconnected = std::move(fn); }
     bool inTransaction() const;
     int changes() const { return m_changes; }
+    // The exchanges of messages with the server so far (each waits for its answer).
+    quint64 roundTrips() const { return m_roundTrips; }
     // Runs a text without values, ignoring errors (taking back after a failure).
     void execQuiet(const char *sql);
     pg_conn *conn() const { return m_conn; }
@@ -146,6 +148,7 @@ private:
     void clearKept();
     pg_conn *m_conn = nullptr;
     int m_changes = 0;
+    quint64 m_roundTrips = 0;
     QHash<QString, Translated> m_translated;
     QHash<QByteArray, QByteArray> m_kept;
     int m_keptSerial = 0;
@@ -192,6 +195,8 @@ public:
     QStringList otherSessions(Connection &c) override;
     bool fileGone(const QString &) const override { return false; }
     void closing(bool) override {}
+    QString lockingClause(const QString &table) const override { return QStringLiteral(" FOR UPDATE OF ") + table; }
+    quint64 roundTrips() const override { return m_session->roundTrips(); }
 
 private:
     std::unique_ptr<Session> m_session;

@@ -48,6 +48,7 @@ QByteArray Session::kept(const QByteArray &sql, pg_result **failed)
     // Kept: queries and changes of rows, up to as many as the file's statement cache keeps.
     if (m_kept.size() >= 128 || !startsWithWord(sql, {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"})) return {};
     const QByteArray name = "cs_" + QByteArray::number(++m_keptSerial);
+    ++m_roundTrips;
     PGresult *r = PQprepare(m_conn, name.constData(), sql.constData(), 0, nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         *failed = r;
@@ -169,6 +170,7 @@ bool Session::open(int timeout, QString *engineText)
         "SET idle_in_transaction_session_timeout = '" + idle + "s'; "
         "SET tcp_keepalives_idle = " + keepalive + "; SET tcp_keepalives_interval = 10; SET tcp_keepalives_count = 3";
     PQclear(PQexec(m_conn, limits.constData()));
+    m_roundTrips += 2; // the encoding and the limits
     return true;
 }
 
@@ -223,6 +225,7 @@ bool Session::inTransaction() const
 void Session::execQuiet(const char *sql)
 {
     if (!m_conn) return;
+    ++m_roundTrips;
     PQclear(PQexec(m_conn, sql));
 }
 

@@ -32,7 +32,7 @@ DbError errorOf(sqlite3 *db)
     return DbError(QString::fromUtf8(sqlite3_errmsg(db)), db ? kindOf(sqlite3_extended_errcode(db)) : 0);
 }
 
-Stmt::Stmt(sqlite3 *db, const QString &sql) : m_db(db)
+Stmt::Stmt(sqlite3 *db, const QString &sql, quint64 *runs) : m_db(db), m_runs(runs)
 {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
@@ -81,16 +81,23 @@ void Stmt::bind(int index, const QVariant &v)
 
 bool Stmt::step()
 {
+    if (!m_running && m_runs) ++*m_runs;
+    m_running = true;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) throw errorOf(m_db);
     return false;
 }
 
-void Stmt::reset() { sqlite3_reset(m_stmt); }
+void Stmt::reset()
+{
+    sqlite3_reset(m_stmt);
+    m_running = false;
+}
 
 void Stmt::clearBindings()
 {
+    m_running = false;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
@@ -139,14 +146,16 @@ void FileEngine::close()
     m_identity.reset();
 }
 
-std::unique_ptr<engine::Statement> FileEngine::prepare(const QString &sql) { return std::make_unique<Stmt>(m_db, sql); }
+std::unique_ptr<engine::Statement> FileEngine::prepare(const QString &sql) { return std::make_unique<Stmt>(m_db, sql, &m_runs); }
 
 bool FileEngine::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
 
 void FileEngine::quiet(const QByteArray &sql)
 {
     // The engine may already have rolled back on its own (a full disk): an error changes nothing.
-    if (m_db) sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    if (!m_db) return;
+    ++m_runs;
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
 qint64 FileEngine::lastInsertId(Connection &) { return sqlite3_last_insert_rowid(m_db); }

@@ -18,7 +18,8 @@ int kindOf(int resultCode);
 
 class Stmt final : public engine::Statement {
 public:
-    Stmt(sqlite3 *db, const QString &sql); // throws DbError
+    // Each run of the statement is counted in *runs when given.
+    Stmt(sqlite3 *db, const QString &sql, quint64 *runs = nullptr); // throws DbError
     ~Stmt() override;
     int parameterIndex(const QString &name) const override;
     void bind(int index, const QVariant &value) override;
@@ -36,6 +37,8 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    quint64 *m_runs;
+    bool m_running = false;
 };
 
 class FileEngine final : public engine::Engine {
@@ -67,10 +70,14 @@ public:
     QStringList otherSessions(Connection &) override { return {}; }
     bool fileGone(const QString &path) const override;
     void closing(bool gone) override;
+    // A posting holds the whole file from its start: nothing more to lock.
+    QString lockingClause(const QString &) const override { return {}; }
+    quint64 roundTrips() const override { return m_runs; }
     sqlite3 *handle() const { return m_db; }
 
 private:
     sqlite3 *m_db = nullptr;
+    quint64 m_runs = 0; // statements run
     std::optional<files::Identity> m_identity; // the file's at opening
 };
 

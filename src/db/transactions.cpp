@@ -100,6 +100,14 @@ void Connection::lockRows(const QString &table, const QString &keyColumn, const 
     for (const QString &k : items) m_locked.insert(prefix + k);
 }
 
+QString Connection::lockingClause(const QString &table)
+{
+    reopen();
+    return m_depth == 0 ? QString() : m_engine->lockingClause(table);
+}
+
+quint64 Connection::roundTrips() const { return m_engine ? m_engine->roundTrips() : 0; }
+
 bool Connection::retryAfter(const DbError &e, int attempt)
 {
     // Only the server fails a posting for another till being in the way (a deadlock, a

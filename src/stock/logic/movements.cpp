@@ -83,10 +83,18 @@ Reversal unaudit(Connection &c, Kind kind, qint64 id)
     const QString table = book(kind).table;
     // Two tills reversing the same line: the second reads the state the first left.
     c.lockRows(table, QStringLiteral("id"), {id});
-    const QVariant mark = c.scalar(QStringLiteral("SELECT shbj FROM ") + table + QStringLiteral(" WHERE id=?"), params(id));
-    if (!mark.isValid()) return Reversal::NoLine;
-    if (mark.toString() == auditmark::unaudited()) return Reversal::AlreadyReversed;
-    post(c, kind, *find(c, kind, id), -1);
+    // Its mark and values read together.
+    std::optional<Line> line;
+    {
+        Statement st = c.prepare(QStringLiteral("SELECT shbj, rq, lx, jsr, txm, ppgg, dw, jg, sl, je, bz FROM ") + table
+                                     + QStringLiteral(" WHERE id=?"),
+                                 params(id));
+        if (!st.step() || st.isNull(0)) return Reversal::NoLine;
+        if (st.text(0) == auditmark::unaudited()) return Reversal::AlreadyReversed;
+        line = Line{st.date(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
+                        st.dec(7),  st.dec(8),  st.dec(9),  st.text(10)};
+    }
+    post(c, kind, *line, -1);
     c.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET shbj=? WHERE id=?"), params(auditmark::unaudited(), id));
     t.commit();
     return Reversal::Reversed;

@@ -1,4 +1,5 @@
 #include "stockposting.h"
+#include "subset.h"
 
 namespace stock {
 namespace {
@@ -6,15 +7,16 @@ Outcome apply(Connection &c, const GoodsKey &key, Decimal dq, Decimal da, Decima
 {
     qint64 id = -1;
     Stock s;
-    // The row stays locked until the posting ends: another till moving the same goods reads what
-    // this one left (a posting of several goods has locked them all already, in key order).
-    c.lockRows(QStringLiteral("sp"), QStringLiteral("txm"), {key.txm});
+    // The row is locked as it is read and stays locked until the posting ends: another till
+    // moving the same goods reads what this one left (a posting of several goods has locked
+    // them all already, in key order).
     {
         Statement st = c.prepare(QStringLiteral("SELECT id, kcsl, kcje, kcjg FROM sp\n"
                                                 "where txm=?\n"
                                                 "and ppgg=?\n"
                                                 "and dw=?\n"
-                                                "order by id"),
+                                                "order by id")
+                                     + c.lockingClause(QStringLiteral("sp")),
                                  params(key.txm, key.ppgg, key.dw));
         if (st.step()) {
             id = st.integer(0);
@@ -57,5 +59,25 @@ Outcome postSale(Connection &c, const GoodsKey &key, int direction, Decimal sl, 
     const Decimal d = Decimal::fromInt(direction < 0 ? -1 : 1);
     const Decimal dq = d * sl;
     return apply(c, key, dq, d * cbje, cbjg, Decimal::mul2(cbjg, dq));
+}
+
+Stock movedBySale(Stock before, int direction, Decimal sl, Decimal cbje)
+{
+    const Decimal d = Decimal::fromInt(direction < 0 ? -1 : 1);
+    return moved(before, d * sl, d * cbje);
+}
+
+void writeBack(Connection &c, const std::vector<std::pair<qint64, Stock>> &rows)
+{
+    Bindings values;
+    values.reserve(rows.size() * 4);
+    for (const auto &[id, s] : rows) {
+        const Bindings row = params(id, s.kcsl, s.kcje, s.kcjg);
+        values.insert(values.end(), row.begin(), row.end());
+    }
+    // The values typed as the columns they go to (a server reads a bare value in a list as text).
+    sql::execRows(c, QStringLiteral("UPDATE sp SET kcsl=v.column2, kcje=v.column3, kcjg=v.column4 FROM (VALUES "),
+                  QStringLiteral("(CAST(? AS bigint), CAST(? AS bigint), CAST(? AS bigint), CAST(? AS bigint))"),
+                  QStringLiteral(") AS v WHERE sp.id=v.column1"), values, 4);
 }
 }

@@ -7,6 +7,8 @@
 #include "connection.h"
 #include "decimal.h"
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace stock {
 // A goods item is found by barcode, name and specification, and unit together.
@@ -35,6 +37,14 @@ Outcome post(Connection &c, const GoodsKey &key, int direction, Decimal quantity
 // quantity sl at unit cost cbjg and cost amount cbje. Goods not found are created in category
 // "未知" at that unit cost, the amount being unit cost times the stock.
 Outcome postSale(Connection &c, const GoodsKey &key, int direction, Decimal sl, Decimal cbje, Decimal cbjg);
+
+// The sales variant's move of one line on a goods row's stock: direction -1 a sale, +1 a
+// slip reversed, the line's quantity and cost amount.
+Stock movedBySale(Stock before, int direction, Decimal sl, Decimal cbje);
+
+// Goods rows written back, each by its id with its new stock, in one statement (for as many
+// rows as a slip holds), inside the caller's transaction and under the locks it took.
+void writeBack(Connection &c, const std::vector<std::pair<qint64, Stock>> &rows);
 
 QString unknownCategory(); // 未知
 }
