@@ -132,13 +132,18 @@ struct Moved {
     qint64 line;
     Decimal sl, cbje;
 };
+// True when every line's goods have a row (otherwise the lines go one by one, the missing goods
+// made on the way).
+bool haveRows(const SlipGoods &g, const std::vector<Moved> &lines)
+{
+    return std::all_of(lines.begin(), lines.end(), [&](const Moved &l) { return g.rowOfLine.count(l.line) > 0; });
+}
 // The sales variant of the stock posting for every line, in their order, each on what the lines
 // before it left, the rows written back at once. False, and nothing written, when a line's goods
-// have no row (the lines then go one by one, the missing goods made on the way).
+// have no row.
 bool postSaleLines(Connection &c, SlipGoods &g, const std::vector<Moved> &lines, int direction)
 {
-    for (const Moved &l : lines)
-        if (!g.rowOfLine.count(l.line)) return false;
+    if (!haveRows(g, lines)) return false;
     std::set<qint64> moved;
     for (const Moved &l : lines) {
         const qint64 row = g.rowOfLine[l.line];
@@ -636,7 +641,7 @@ Reversal unaudit(Connection &c, const QString &dh)
     SlipGoods goods = lockedGoods(c, dh, true);
     std::vector<Moved> moves;
     for (const Line &l : rows) moves.push_back({l.id, l.sl, l.cbje});
-    const bool complete = std::all_of(moves.begin(), moves.end(), [&](const Moved &m) { return goods.rowOfLine.count(m.line) > 0; });
+    const bool complete = haveRows(goods, moves);
     if (!complete) {
         // Goods without a row: locked by barcode, then made line by line as the stock posting makes them.
         QVariantList keys;
@@ -650,7 +655,8 @@ Reversal unaudit(Connection &c, const QString &dh)
                {{{}, v(bcjf)}, {{}, v(saleline::amountDue(hjje))}, {{}, *member}, {{}, hybm}, {{}, hymc}})
         == 0)
         return Reversal::MemberMissing;
-    if (!complete || !postSaleLines(c, goods, moves, +1))
+    if (complete) postSaleLines(c, goods, moves, +1);
+    else
         for (const Line &l : rows) stock::postSale(c, {l.txm, l.ppgg, l.dw}, +1, l.sl, l.cbje, l.cbjg);
     c.exec(QStringLiteral("DELETE FROM xsfx WHERE dh=?"), {{{}, dh}});
     if (bill) c.exec(QStringLiteral("DELETE FROM ysfx WHERE dh=?"), {{{}, dh}});

@@ -67,15 +67,21 @@ bool change(Connection &c, Kind kind, qint64 id, const Line &line)
     return true;
 }
 
-std::optional<Line> find(Connection &c, Kind kind, qint64 id)
+namespace {
+// The line with this id, and its audit mark (none when the line is gone or carries none).
+std::optional<Line> readLine(Connection &c, Kind kind, qint64 id, std::optional<QString> *mark)
 {
-    Statement st = c.prepare(QStringLiteral("SELECT rq, lx, jsr, txm, ppgg, dw, jg, sl, je, bz FROM ") + book(kind).table
+    Statement st = c.prepare(QStringLiteral("SELECT rq, lx, jsr, txm, ppgg, dw, jg, sl, je, bz, shbj FROM ") + book(kind).table
                                  + QStringLiteral(" WHERE id=?"),
                              params(id));
     if (!st.step()) return std::nullopt;
+    if (mark && !st.isNull(10)) *mark = st.text(10);
     return Line{st.date(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5),
                 st.dec(6), st.dec(7), st.dec(8), st.text(9)};
 }
+}
+
+std::optional<Line> find(Connection &c, Kind kind, qint64 id) { return readLine(c, kind, id, nullptr); }
 
 Reversal unaudit(Connection &c, Kind kind, qint64 id)
 {
@@ -83,17 +89,10 @@ Reversal unaudit(Connection &c, Kind kind, qint64 id)
     const QString table = book(kind).table;
     // Two tills reversing the same line: the second reads the state the first left.
     c.lockRows(table, QStringLiteral("id"), {id});
-    // Its mark and values read together.
-    std::optional<Line> line;
-    {
-        Statement st = c.prepare(QStringLiteral("SELECT shbj, rq, lx, jsr, txm, ppgg, dw, jg, sl, je, bz FROM ") + table
-                                     + QStringLiteral(" WHERE id=?"),
-                                 params(id));
-        if (!st.step() || st.isNull(0)) return Reversal::NoLine;
-        if (st.text(0) == auditmark::unaudited()) return Reversal::AlreadyReversed;
-        line = Line{st.date(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
-                        st.dec(7),  st.dec(8),  st.dec(9),  st.text(10)};
-    }
+    std::optional<QString> mark;
+    const std::optional<Line> line = readLine(c, kind, id, &mark);
+    if (!line || !mark) return Reversal::NoLine;
+    if (*mark == auditmark::unaudited()) return Reversal::AlreadyReversed;
     post(c, kind, *line, -1);
     c.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET shbj=? WHERE id=?"), params(auditmark::unaudited(), id));
     t.commit();

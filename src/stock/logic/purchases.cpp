@@ -83,29 +83,30 @@ bool change(Connection &c, qint64 id, const Line &line)
     return true;
 }
 
-std::optional<Line> find(Connection &c, qint64 id)
+namespace {
+// The line with this id, and its audit mark (none when the line is gone or carries none).
+std::optional<Line> readLine(Connection &c, qint64 id, std::optional<QString> *mark)
 {
-    Statement st = c.prepare(QStringLiteral("SELECT rq, ghs, jsr, txm, ppgg, dw, jg, sl, je, bz FROM cgfx WHERE id=?"), params(id));
+    Statement st = c.prepare(QStringLiteral("SELECT rq, ghs, jsr, txm, ppgg, dw, jg, sl, je, bz, shbj FROM cgfx WHERE id=?"),
+                             params(id));
     if (!st.step()) return std::nullopt;
+    if (mark && !st.isNull(10)) *mark = st.text(10);
     return Line{st.date(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5),
                 st.dec(6), st.dec(7), st.dec(8), st.text(9)};
 }
+}
+
+std::optional<Line> find(Connection &c, qint64 id) { return readLine(c, id, nullptr); }
 
 Reversal unaudit(Connection &c, qint64 id)
 {
     Connection::Transaction t(c);
     // Two tills reversing the same line: the second reads the state the first left.
     c.lockRows(QStringLiteral("cgfx"), QStringLiteral("id"), {id});
-    // Its mark and values read together.
-    std::optional<Line> line;
-    {
-        Statement st = c.prepare(QStringLiteral("SELECT shbj, rq, ghs, jsr, txm, ppgg, dw, jg, sl, je, bz FROM cgfx WHERE id=?"),
-                                 params(id));
-        if (!st.step() || st.isNull(0)) return Reversal::NoLine;
-        if (st.text(0) == auditmark::unaudited()) return Reversal::AlreadyReversed;
-        line = Line{st.date(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
-                        st.dec(7),  st.dec(8),  st.dec(9),  st.text(10)};
-    }
+    std::optional<QString> mark;
+    const std::optional<Line> line = readLine(c, id, &mark);
+    if (!line || !mark) return Reversal::NoLine;
+    if (*mark == auditmark::unaudited()) return Reversal::AlreadyReversed;
     post(c, *line, -1);
     c.exec(QStringLiteral("UPDATE cgfx SET shbj=? WHERE id=?"), params(auditmark::unaudited(), id));
     t.commit();
