@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -77,6 +79,8 @@ inline Copied runBound(sqlite3 *db, const QString &sql, const Bindings &values)
 }
 
 inline QString barcode(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
+inline QString goodsName(int i) { return QStringLiteral("商品名称规格型号%1").arg(i); }
+inline QString goodsUnit(int i) { return i % 3 ? QStringLiteral("瓶") : QStringLiteral("箱"); }
 inline QString card(int i) { return QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0')); }
 
 // Every seventh article is "不打折"; prices and stock vary with the number.
@@ -89,8 +93,8 @@ inline void fillGoods(Connection &c, int count)
         sp.reset();
         sp.bindAt(1, barcode(i));
         sp.bindAt(2, QStringLiteral("类别%1").arg(i % 50));
-        sp.bindAt(3, QStringLiteral("商品名称规格型号%1").arg(i));
-        sp.bindAt(4, i % 3 ? QStringLiteral("瓶") : QStringLiteral("箱"));
+        sp.bindAt(3, goodsName(i));
+        sp.bindAt(4, goodsUnit(i));
         sp.bindAt(5, qlonglong(12300 + i % 1000));
         sp.bindAt(6, qlonglong(19900 + i % 1000));
         sp.bindAt(7, qlonglong((i % 200) * 10000));
@@ -100,6 +104,24 @@ inline void fillGoods(Connection &c, int count)
         sp.bindAt(11, i % 7 ? QStringLiteral("打折") : QStringLiteral("不打折"));
         sp.step();
     }
+}
+
+// The lines of a new slip numbered dh, as the counter writes them (entered, not saved yet): goods
+// picked at random among the first `goods`, each in the unit its row has (unitOf), one transaction.
+inline void writeSlipLines(Connection &c, const QString &dh, std::mt19937 &rnd, int goods, int lines,
+                           const std::function<QString(int)> &unitOf)
+{
+    Connection::Transaction t(c);
+    Statement ins = c.prepare(QStringLiteral(
+        "INSERT INTO xsglc (dh, bj, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, cbjg, cbje, maoli) "
+        "VALUES (?, 'dz', ?, ?, ?, '打折', 10000, 199000, 8000, 159200, 159200, 10000, 159200, 123000, 123000, 36200)"));
+    for (int i = 0; i < lines; ++i) {
+        const int g = int(rnd() % unsigned(goods));
+        ins.reset();
+        ins.bind(params(dh, barcode(g), goodsName(g), unitOf(g)));
+        ins.step();
+    }
+    t.commit();
 }
 
 inline void fillMembers(Connection &c, int count)

@@ -3,6 +3,7 @@
 // 69 + eleven digits: a barcode scanned into the counter screen (goods looked up, line appended,
 // totals shown) and the checkout posting of a 50-line slip; each beside the engine's own
 // interface doing the same reads and writes in one transaction, statements prepared once.
+#include "benchdata.h"
 #include "connection.h"
 #include "salespostings.h"
 #include "tjxsd1.h"
@@ -18,8 +19,7 @@
 namespace counterbench {
 constexpr int kSlipLines = 50;
 
-inline QString barcode(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
-inline QString goodsName(int i) { return QStringLiteral("商品名称规格型号%1").arg(i); }
+using benchdata::barcode;
 
 inline void run(sqlite3 *db, const char *sql)
 {
@@ -41,14 +41,15 @@ inline sqlite3_stmt *prep(sqlite3 *db, const char *sql)
 }
 inline void text(sqlite3_stmt *st, int i, const QByteArray &t) { sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT); }
 
-// The shop the moments run on: its connection, how many goods it has (barcodes 0 to goods - 1,
-// of unit 瓶 where the engine's side writes lines), the member whose card the cashier types, and
-// the next free slip number of today.
+// The shop the moments run on: its connection, how many goods it has (barcodes 0 to goods - 1),
+// the member whose card the cashier types, the next free slip number of today, and the unit of
+// each goods row (a slip's lines carry it, so that they find their row).
 struct Shop {
     Connection *conn = nullptr;
     int goods = 0;
     QString card, member;
     std::function<QString()> newNumber;
+    std::function<QString(int)> unit = [](int) { return QStringLiteral("瓶"); };
 };
 
 // The counter screen, open with a salesperson and the member's card typed.
@@ -144,19 +145,8 @@ inline void scanEngine(benchmark::State &state, const Shop &s)
 // Fifty lines of a new slip, as the counter writes them.
 inline QString prepareSlip(const Shop &s, std::mt19937 &rnd)
 {
-    Connection &c = *s.conn;
     const QString dh = s.newNumber();
-    Connection::Transaction t(c);
-    Statement ins = c.prepare(QStringLiteral(
-        "INSERT INTO xsglc (dh, bj, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, cbjg, cbje, maoli) "
-        "VALUES (?, 'dz', ?, ?, '瓶', '打折', 10000, 199000, 8000, 159200, 159200, 10000, 159200, 123000, 123000, 36200)"));
-    for (int i = 0; i < kSlipLines; ++i) {
-        const int g = int(rnd() % unsigned(s.goods));
-        ins.reset();
-        ins.bind({{{}, dh}, {{}, barcode(g)}, {{}, goodsName(g)}});
-        ins.step();
-    }
-    t.commit();
+    benchdata::writeSlipLines(*s.conn, dh, rnd, s.goods, kSlipLines, s.unit);
     return dh;
 }
 

@@ -202,7 +202,8 @@ const counterbench::Shop &counterShop()
     static const counterbench::Shop s{&module().ADOC1, 50000, QStringLiteral("80000042"), QStringLiteral("会员42"), [] {
                                           static int next = 9000;
                                           return QStringLiteral("XS%1%2").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))).arg(++next);
-                                      }};
+                                      },
+                                      benchdata::goodsUnit};
     return s;
 }
 void BM_Scan_Program(benchmark::State &state)

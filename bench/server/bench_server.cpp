@@ -29,8 +29,6 @@
 namespace {
 constexpr int kGoods = 20000, kMembers = 2000, kSlipLines = 50, kCheckoutsPerTill = 25;
 
-QString goodsName(int i) { return QStringLiteral("商品名称规格型号%1").arg(i); }
-QString goodsUnit(int i) { return i % 3 ? QStringLiteral("瓶") : QStringLiteral("箱"); }
 QString iso(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Where a shop's database is: a file in a folder of its own, or a database on the server.
@@ -78,17 +76,7 @@ std::unique_ptr<Connection> openTill(const Shop &shop)
 QString prepareSlip(Shop &shop, Connection &c, std::mt19937 &rnd)
 {
     const QString dh = shop.newNumber();
-    Connection::Transaction t(c);
-    Statement ins = c.prepare(QStringLiteral(
-        "INSERT INTO xsglc (dh, bj, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, cbjg, cbje, maoli) "
-        "VALUES (?, 'dz', ?, ?, ?, '打折', 10000, 199000, 8000, 159200, 159200, 10000, 159200, 123000, 123000, 36200)"));
-    for (int i = 0; i < kSlipLines; ++i) {
-        const int g = int(rnd() % kGoods);
-        ins.reset();
-        ins.bind(params(dh, benchdata::barcode(g), goodsName(g), goodsUnit(g)));
-        ins.step();
-    }
-    t.commit();
+    benchdata::writeSlipLines(c, dh, rnd, kGoods, kSlipLines, benchdata::goodsUnit);
     return dh;
 }
 
