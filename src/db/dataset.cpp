@@ -524,8 +524,7 @@ std::vector<Dataset::Column> Dataset::readStoredRow(qlonglong id, bool *found)
                                       + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE id=?"),
                                   {{{}, QVariant::fromValue(id)}});
     *found = st.step();
-    if (!*found || names.isEmpty()) return std::vector<Column>(cols().size(), Column{});
-    return freshRow(st);
+    return *found ? freshRow(st) : std::vector<Column>(cols().size());
 }
 
 bool Dataset::sameCell(int phys, int col, const Column &fresh) const

@@ -27,4 +27,10 @@ struct Identity {
     bool operator==(const Identity &o) const { return device == o.device && inode == o.inode; }
 };
 std::optional<Identity> identity(const QString &path);
+
+// Writes what the system holds of the file (or folder) to the disk; false when it cannot.
+bool syncFile(const QString &path);
+// Renames in one step (a file at `to` is replaced), the rename itself on the disk when it
+// returns; false with the system's reason.
+bool renameOver(const QString &from, const QString &to, QString *error = nullptr);
 }

@@ -5,11 +5,6 @@
 #include "files.h"
 #include "maintenance_db.h"
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace sqliteengine {
 
@@ -27,27 +22,11 @@ bool engineFail(QString *error)
     return false;
 }
 
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 void removeWithCompanions(const QString &path)
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
 }
 
-bool renameOver(const QString &from, const QString &to, QString *error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error, QString::fromLocal8Bit(strerror(errno)));
-    syncFile(QFileInfo(to).absolutePath()); // the rename itself reaches the disk
-    return true;
-}
 
 namespace {
 bool hasLog(const QString &dbPath)

@@ -1,5 +1,6 @@
 #pragma once
 // The file engine's own handle on a whole file and the steps its maintenance shares (private to the file engine).
+#include "files.h"
 #include "progress.h"
 #include <QFile>
 #include <QString>
@@ -70,11 +71,10 @@ struct Handle {
     }
 };
 
-bool syncFile(const QString &path);
+using files::renameOver;
+using files::syncFile;
 // The file with the log, shared memory and journal the engine keeps beside it.
 void removeWithCompanions(const QString &path);
-// Renames in one step; a file at `to` is replaced.
-bool renameOver(const QString &from, const QString &to, QString *error);
 
 // Copies the backup `source` to `candidate` and examines the copy as the program's start
 // examines its database: a database of this program, not made by a newer version, with every

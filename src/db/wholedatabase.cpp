@@ -5,11 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 Maintenance &maintenanceFor(const QString &where)
@@ -28,18 +25,6 @@ bool fail(QString *error, const QString &why)
 
 engine::Maintenance &of(const Connection &c) { return engine::maintenanceFor(c.path()); }
 
-// Renames in one step (a file at `to` is replaced), the rename itself on the disk when it returns.
-bool renameOver(const QString &from, const QString &to, QString *error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error, QString::fromLocal8Bit(strerror(errno)));
-    const int fd = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
-}
 } // namespace
 
 BackupKind backupKind(const QString &path)
@@ -101,7 +86,7 @@ bool backupTo(Connection &c, const QString &dest, QString *error, job::Progress 
         fail(error, job::Progress::cancelledText());
         return discard();
     }
-    if (!renameOver(part, target.path, error)) return discard();
+    if (!files::renameOver(part, target.path, error)) return discard();
     return true;
 }
 
