@@ -240,6 +240,25 @@ public:
         int m_level;   // 0: the outermost transaction; n: the savepoint at that depth
         bool m_done = false;
     };
+    // While one lives, rows written get their pinyin initials when done() is called (before the
+    // commit) rather than after each statement: for rows written one by one in bulk (an import).
+    // On a server each fill after a row of a long transaction reads again what it wrote before.
+    class InitialsAtTheEnd {
+    public:
+        explicit InitialsAtTheEnd(Connection &c) : m_c(c), m_was(c.m_initialsLater) { c.m_initialsLater = true; }
+        ~InitialsAtTheEnd() { m_c.m_initialsLater = m_was; }
+        InitialsAtTheEnd(const InitialsAtTheEnd &) = delete;
+        InitialsAtTheEnd &operator=(const InitialsAtTheEnd &) = delete;
+        void done(const QString &table)
+        {
+            m_c.m_initialsLater = m_was;
+            m_c.fillInitials(table);
+        }
+
+    private:
+        Connection &m_c;
+        bool m_was;
+    };
     bool inTransaction() const;
     int transactionDepth() const { return m_depth; }
 
@@ -333,6 +352,7 @@ private:
     void reconnected();
     int m_changes = 0; // rows changed by the last statement run to its end
     bool m_filling = false;
+    bool m_initialsLater = false; // an InitialsAtTheEnd lives
     std::vector<std::function<void()>> m_reconnectListeners;
     // Prepared statements kept for their next use, by text: a posting that runs the same
     // statement once per line prepares it once. Emptied when the connection closes.

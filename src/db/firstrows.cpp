@@ -4,6 +4,7 @@
 #include "password.h"
 #include "pinyin.h"
 #include "schema.h"
+#include "subset.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
@@ -56,12 +57,20 @@ void Connection::fillInitials(const QString &table)
         while (st.step()) stale.emplace_back(st.integer(0), st.text(1));
     }
     if (stale.empty()) return;
-    // One transaction of its own, a savepoint in a posting's, or part of a transaction its
-    // caller began by hand.
+    // One transaction of its own, or part of the transaction it is written in (no savepoint: on a
+    // server every savepoint of a long transaction slows each later read of the rows it wrote).
+    // One statement for all the rows, so that rows a tool wrote in bulk cost one round trip.
     std::optional<Transaction> t;
-    if (m_depth > 0 || !inTransaction()) t.emplace(*this);
-    const QString update = QStringLiteral("UPDATE %1 SET pym = ? WHERE id = ? AND pym IS NULL").arg(table);
-    for (const auto &[id, text] : stale) exec(update, params(pinyin::initials(text), id));
+    if (!inTransaction()) t.emplace(*this);
+    Bindings values;
+    values.reserve(stale.size() * 2);
+    for (const auto &[id, text] : stale) {
+        values.push_back({{}, QVariant::fromValue<qlonglong>(id)});
+        values.push_back({{}, pinyin::initials(text)});
+    }
+    sql::execRows(*this, QStringLiteral("UPDATE %1 SET pym = v.column2 FROM (VALUES ").arg(table),
+                  QStringLiteral("(CAST(? AS bigint), ?)"),
+                  QStringLiteral(") AS v WHERE %1.id = v.column1 AND %1.pym IS NULL").arg(table), values, 2);
     if (t) t->commit();
 }
 

@@ -118,8 +118,11 @@ pg_result *Stmt::send()
     std::vector<const char *> values(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i) values[i] = m_null[i] ? nullptr : m_values[i].constData();
     // A statement the server keeps runs by its name: parsed and planned there once per connection.
+    // One without values is planned afresh each time (in the same one round trip): its plan would
+    // be fixed at its first run, and one made while a table was small (read whole) stays so after
+    // a transaction has filled it, each run reading every row again.
     pg_result *refused = nullptr;
-    const QByteArray name = m_s.kept(m_sql, &refused);
+    const QByteArray name = values.empty() ? QByteArray() : m_s.kept(m_sql, &refused);
     if (refused) return refused;
     ++m_s.m_roundTrips;
     return name.isEmpty()

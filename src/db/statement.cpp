@@ -111,6 +111,6 @@ void Statement::finished()
 {
     if (!m_conn) return;
     const int changed = m_impl->changes();
-    if (!m_initials.isEmpty() && changed > 0) m_conn->fillInitials(m_initials);
+    if (!m_initials.isEmpty() && changed > 0 && !m_conn->m_initialsLater) m_conn->fillInitials(m_initials);
     m_conn->m_changes = changed;
 }

@@ -192,19 +192,23 @@ private Q_SLOTS:
         QCOMPARE(kept().size(), 1);
         QVERIFY(kept().front().startsWith(QStringLiteral("cs_")));
 
-        const QString all = QStringLiteral("SELECT * FROM cs_probe ORDER BY a");
+        // One without values is planned afresh each time, not kept.
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM cs_probe")).toInt(), 3);
+        QCOMPARE(kept().size(), 1);
+
+        const QString all = QStringLiteral("SELECT * FROM cs_probe WHERE a > ? ORDER BY a");
         {
-            Statement outer = c.prepare(all);
+            Statement outer = c.prepare(all, params(0));
             QVERIFY(outer.step());
             QString inner;
-            for (Statement st = c.prepare(all); st.step();) inner += st.text(0);
+            for (Statement st = c.prepare(all, params(0)); st.step();) inner += st.text(0);
             QCOMPARE(inner, QStringLiteral("123"));
             QVERIFY(outer.step());
             QCOMPARE(outer.integer(0), 2);
 
             c.exec(QStringLiteral("ALTER TABLE cs_probe ADD COLUMN b integer DEFAULT 7"));
             QCOMPARE(kept(), QStringList());
-            Statement wider = c.prepare(all);
+            Statement wider = c.prepare(all, params(0));
             QVERIFY(wider.step());
             QCOMPARE(wider.columnCount(), 2);
             QCOMPARE(wider.integer(1), 7);
@@ -213,7 +217,7 @@ private Q_SLOTS:
         // A new connection prepares anew what the closed one kept.
         c.close();
         c.exec(QStringLiteral("INSERT INTO cs_probe (a) VALUES (?)"), params(4));
-        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM cs_probe")).toInt(), 4);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM cs_probe WHERE a > ?"), params(0)).toInt(), 4);
         QCOMPARE(kept().size(), 2);
     }
 

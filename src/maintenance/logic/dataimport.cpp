@@ -237,9 +237,11 @@ Result importSheet(Connection &c, const QString &code, const sheet::Sheet &s, jo
         if (!walk(false, nullptr, checked)) return checked;
         job::setStage(progress, QStringLiteral("正在写入数据……"));
         Connection::Transaction t(c);
+        Connection::InitialsAtTheEnd initials(c);
         Statement insert = c.prepare(QStringLiteral("INSERT INTO ") + code + QStringLiteral(" (") + columns.join(u',')
                                      + QStringLiteral(") VALUES (") + marks.join(u',') + u')');
         if (!walk(true, &insert, r)) return r;
+        initials.done(code);
         // The last look: "取消" up to the commit leaves the table as it was.
         if (!job::keepGoing(progress)) {
             r = Result();

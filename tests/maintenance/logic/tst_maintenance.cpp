@@ -49,8 +49,10 @@ QMap<QString, int> rowCounts(Connection &c)
 void goodsRows(Connection &c, int n, const QString &prefix = QStringLiteral("G"))
 {
     Connection::Transaction t(c);
+    Connection::InitialsAtTheEnd initials(c);
     Statement st = c.prepare(QStringLiteral("INSERT INTO sp (txm, ppgg, dw, kcsl) VALUES (?, ?, '瓶', ?)"));
     for (int i = 0; i < n; ++i) st.run(params(prefix + QString::number(i), QStringLiteral("商品%1").arg(i), Decimal::fromInt(i)));
+    initials.done(QStringLiteral("sp"));
     t.commit();
 }
 
