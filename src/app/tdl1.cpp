@@ -4,7 +4,7 @@
 #include "guard.h"
 #include "keys.h"
 #include "messages.h"
-#include "password.h"
+#include "operators.h"
 #include "pictures.h"
 #include "schema.h"
 #include "serversetting.h"
@@ -132,19 +132,17 @@ void TFdl1::ok()
         ComboBox1->setFocus();
         return;
     }
+    switch (operators::verify(DM1->ADOC1, name, Edit1->text())) {
+    case operators::Verdict::NoOperator: msg::info(this, QStringLiteral("该用户不存在！")); return;
+    case operators::Verdict::WrongPassword: msg::info(this, QStringLiteral("用户密码不正确！")); return;
+    case operators::Verdict::Accepted: break;
+    }
+    // The main window takes the operator from this record.
     Dataset *q = DM1->AQyhsz1;
     q->clearSql();
     q->addSql(QStringLiteral("select * from yhsz where yhmc=:name"));
     q->bind(QStringLiteral(":name"), name);
     q->open();
-    if (q->eof()) {
-        msg::info(this, QStringLiteral("该用户不存在！"));
-        return;
-    }
-    if (!password::verify(q->text(QStringLiteral("yhmm")), Edit1->text())) {
-        msg::info(this, QStringLiteral("用户密码不正确！"));
-        return;
-    }
     accept();
 }
 

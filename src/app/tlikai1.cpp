@@ -3,7 +3,7 @@
 #include "dm1.h"
 #include "guard.h"
 #include "keys.h"
-#include "password.h"
+#include "operators.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,15 +52,11 @@ void TFlikai1::showEvent(QShowEvent *e)
 
 void TFlikai1::unlock()
 {
-    Dataset *q = DM1->AQyhsz1;
-    q->clearSql();
-    q->addSql(QStringLiteral("SELECT * FROM yhsz"));
-    q->addSql(QStringLiteral("where yhmc=:name"));
-    q->bind(QStringLiteral(":name"), Edit1->text());
-    q->open();
-    if (q->eof()) return;
-    if (password::verify(q->text(QStringLiteral("yhmm")), Edit2->text())) accept();
-    else msg::info(this, QStringLiteral("密码错误，不可解锁！"));
+    switch (operators::verify(DM1->ADOC1, Edit1->text(), Edit2->text())) {
+    case operators::Verdict::Accepted: accept(); break;
+    case operators::Verdict::WrongPassword: msg::info(this, QStringLiteral("密码错误，不可解锁！")); break;
+    case operators::Verdict::NoOperator: break;
+    }
 }
 
 void TFlikai1::reject() {}

@@ -4,6 +4,7 @@
 #include "guard.h"
 #include "keys.h"
 #include "listwindow.h"
+#include "operators.h"
 #include "schema.h"
 #include "shell.h"
 #include "tdaohang1.h"
@@ -328,14 +329,9 @@ void TFmain1::applyLogin()
         Dataset *u = DM1->AQyhsz1;
         if (u->isOpen() && u->recNo() >= 0) STyhm->setText(u->text(QStringLiteral("yhmc")));
         m_panels[0]->setText(QStringLiteral("操作员：") + STyhm->text());
-        Dataset *q = DM1->AQquanxian1;
+        const QStringList held = operators::permissionsOf(DM1->ADOC1, STyhm->text());
         for (const Permission &p : kPermissions) {
-            q->clearSql();
-            q->addSql(QStringLiteral("select * from quanxian where yh=:yh and qx=:qx"));
-            q->bind(QStringLiteral(":yh"), STyhm->text());
-            q->bind(QStringLiteral(":qx"), str(p.name));
-            q->open();
-            const bool granted = !q->eof();
+            const bool granted = held.contains(str(p.name));
             if (p.entries.size() == 0) STkcjg->setText(granted ? QStringLiteral("显示价格") : QStringLiteral("不显价格"));
             for (const char *e : p.entries) m_actions.value(QLatin1String(e))->setEnabled(granted);
         }

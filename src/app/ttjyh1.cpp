@@ -111,11 +111,13 @@ void TFtjyh1::save()
     }
     // "修改操作员" and "更改我的密码": the old password first, then the new one typed twice.
     const QString name = Edit1->text();
-    if (!operators::exists(c, name)) return;
-    if (!operators::verify(c, name, Edit2->text())) {
+    switch (operators::verify(c, name, Edit2->text())) {
+    case operators::Verdict::NoOperator: return;
+    case operators::Verdict::WrongPassword:
         msg::info(this, QStringLiteral("原密码录入错误！"));
         Edit2->setFocus();
         return;
+    case operators::Verdict::Accepted: break;
     }
     if (Edit3->text() != Edit4->text()) {
         msg::info(this, QStringLiteral("密码前后不一致！"));

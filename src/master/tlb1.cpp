@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dataset.h"
 #include "dm1.h"
+#include "goods.h"
 
 namespace {
 RecordConfig codeAdd(Dataset *ds, const char *field, const char *label, const char *titleThing)
@@ -20,13 +21,10 @@ RecordConfig codeAdd(Dataset *ds, const char *field, const char *label, const ch
 
 // Goods that still use the category or unit leave the category tree (or lose their unit) with it:
 // the question says how many.
-std::function<QString(const Dataset &)> goodsUsing(const char *field, const char *thing)
+std::function<QString(const Dataset &)> goodsUsing(goods::Code code, const char *field, const char *thing)
 {
-    return [column = QLatin1String(field), thing = QString::fromUtf8(thing)](const Dataset &ds) {
-        const qint64 n = ds.connection()
-                             .scalar(QStringLiteral("select count(*) from sp where ") + column + QStringLiteral("=?"),
-                                     {{{}, ds.text(column)}})
-                             .toLongLong();
+    return [code, column = QLatin1String(field), thing = QString::fromUtf8(thing)](const Dataset &ds) {
+        const qint64 n = goods::countUsing(ds.connection(), code, ds.text(column));
         return n > 0 ? QStringLiteral("有%1种商品使用此").arg(n) + thing : QString();
     };
 }
@@ -39,7 +37,7 @@ TFlb1::TFlb1(QWidget *parent) : CodeList([] {
     c.dataset = DM1->AQlb1;
     c.field = QStringLiteral("lb");
     c.columnTitle = QStringLiteral("类别");
-    c.deleteNote = goodsUsing("lb", "类别");
+    c.deleteNote = goodsUsing(goods::Code::Category, "lb", "类别");
     c.makeAdd = selection::addDialog<TFtjlb1>();
     return c;
 }(), parent)
@@ -61,7 +59,7 @@ TFdw1::TFdw1(QWidget *parent) : CodeList([] {
     c.columnTitle = QStringLiteral("计量单位");
     c.titleSort = false;
     c.hasMode = true;
-    c.deleteNote = goodsUsing("dw", "单位");
+    c.deleteNote = goodsUsing(goods::Code::Unit, "dw", "单位");
     c.makeAdd = selection::addDialog<TFtjdw1>();
     return c;
 }(), parent)

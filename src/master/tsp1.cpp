@@ -1,6 +1,7 @@
 #include "tsp1.h"
 #include "dm1.h"
 #include "frame.h"
+#include "goods.h"
 #include "goodstree.h"
 #include "guard.h"
 #include "keys.h"
@@ -163,8 +164,7 @@ TFtjsp1::TFtjsp1(QWidget *parent) : RecordDialog([] {
                 field("kcsl", "库存数量", "Edit9", BoxKind::Number), field("kcjg", "库存单价", "Edit10", BoxKind::Number),
                 field("jfjs", "积分基数", "Edit11", BoxKind::Number), field("ms", "商品描述", "Edit12"),
                 field("bz", "备注", "Edit13")};
-    c.uniqueFields = {QStringLiteral("ppgg"), QStringLiteral("txm"), QStringLiteral("dw")};
-    c.duplicateFocus = QStringLiteral("Edit3");
+    c.refuseDuplicates = false; // the barcode, name and unit together, in checkExtra()
     c.focusAfterAdd = QStringLiteral("Edit2");
     return c;
 }(), parent)
@@ -220,23 +220,20 @@ bool TFtjsp1::checkExtra()
                               edit(QStringLiteral("jet")), edit(QStringLiteral("kcsl")), edit(QStringLiteral("kcjg")),
                               edit(QStringLiteral("jfjs"))}))
         return false;
-    if (!Decimal::checkedMul(Decimal::parseOr(boxText(QStringLiteral("kcsl"))), Decimal::parseOr(boxText(QStringLiteral("kcjg"))))) {
+    if (!goods::stockValue(Decimal::parseOr(boxText(QStringLiteral("kcsl"))), Decimal::parseOr(boxText(QStringLiteral("kcjg"))))) {
         msg::warning(this, numbers::outOfRangeText());
         focusBox(edit(QStringLiteral("kcsl")));
         return false;
     }
     QLineEdit *barcode = edit(QStringLiteral("txm"));
     if (barcode->text().trimmed().isEmpty()) barcode->setText(QStringLiteral("无"));
-    if (mode() != Mode::Change) return true;
-    // Stock postings find an article by its barcode, name and unit: a change may not make it
-    // the same article as another row.
+    // A new article, or a change, may not make it the same article as another row.
     bool taken = false;
     Dataset *ds = config().dataset;
     if (!guarded([&] {
-            taken = ds->connection().exists(
-                QStringLiteral("select id from sp where ppgg=? and txm=? and dw=? and id<>?"),
-                {{{}, boxText(QStringLiteral("ppgg")).trimmed()}, {{}, barcode->text().trimmed()},
-                 {{}, boxText(QStringLiteral("dw")).trimmed()}, {{}, ds->integer(QStringLiteral("id"))}});
+            taken = goods::isTaken(ds->connection(), barcode->text(), boxText(QStringLiteral("ppgg")),
+                                   boxText(QStringLiteral("dw")),
+                                   mode() == Mode::Change ? ds->integer(QStringLiteral("id")) : 0);
         }))
         return false;
     if (!taken) return true;
@@ -247,15 +244,16 @@ bool TFtjsp1::checkExtra()
 
 void TFtjsp1::writeExtra(Dataset &ds)
 {
-    // Stock value at cost: quantity times unit cost, to the cent.
+    // Stock value at cost.
     // A change that leaves quantity and cost alone leaves the stock value as the postings made it.
     if (!boxChanged(QStringLiteral("kcsl")) && !boxChanged(QStringLiteral("kcjg"))) {
         if (mode() == Mode::Add) ds.setValue(QStringLiteral("ztbj"), QStringLiteral("打折"));
         return;
     }
-    const Decimal qty = Decimal::parseOr(boxText(QStringLiteral("kcsl")));
-    const Decimal cost = Decimal::parseOr(boxText(QStringLiteral("kcjg")));
-    ds.setValue(QStringLiteral("kcje"), QVariant::fromValue(Decimal::mul2(qty, cost)));
+    const std::optional<Decimal> value =
+        goods::stockValue(Decimal::parseOr(boxText(QStringLiteral("kcsl"))), Decimal::parseOr(boxText(QStringLiteral("kcjg"))));
+    if (!value) throw DbError(numbers::outOfRangeText()); // checkExtra() refused it already
+    ds.setValue(QStringLiteral("kcje"), QVariant::fromValue(*value));
     if (mode() == Mode::Add) ds.setValue(QStringLiteral("ztbj"), QStringLiteral("打折"));
 }
 

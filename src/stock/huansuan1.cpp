@@ -3,6 +3,7 @@
 #include "conversion.h"
 #include "dm1.h"
 #include "frame.h"
+#include "goods.h"
 #include "guard.h"
 #include "kcfx1.h"
 #include "keys.h"
@@ -122,12 +123,10 @@ void TFxgkc2::lookUpTarget()
     // Exactly one goods row with the barcode names the target; otherwise nothing does.
     QString ppgg, dw;
     guarded([&] {
-        Statement st = DM1->ADOC1.prepare(QStringLiteral("SELECT ppgg, dw FROM sp WHERE txm=? LIMIT 2"), params(m_txm2->text()));
-        if (!st.step()) return;
-        const QString p = st.text(0), d = st.text(1);
-        if (st.step()) return;
-        ppgg = p;
-        dw = d;
+        if (const std::optional<goods::Article> a = goods::byBarcode(DM1->ADOC1, m_txm2->text())) {
+            ppgg = a->ppgg;
+            dw = a->dw;
+        }
     });
     m_ppgg2->setText(ppgg);
     m_dw2->setText(dw);

@@ -58,17 +58,22 @@ bool exists(Connection &c, const QString &name)
     return c.exists(QStringLiteral("SELECT 1 FROM yhsz WHERE yhmc=?"), params(name));
 }
 
-bool verify(Connection &c, const QString &name, const QString &typed)
+Verdict verify(Connection &c, const QString &name, const QString &typed)
 {
     Statement st = c.prepare(QStringLiteral("SELECT yhmm FROM yhsz WHERE yhmc=? ORDER BY id"), params(name));
-    return st.step() && password::verify(st.text(0), typed);
+    if (!st.step()) return Verdict::NoOperator;
+    return password::verify(st.text(0), typed) ? Verdict::Accepted : Verdict::WrongPassword;
 }
 
 QStringList permissionsOf(Connection &c, const QString &name)
 {
+    QStringList held;
+    Statement st = c.prepare(QStringLiteral("SELECT qx FROM quanxian WHERE yh=?"), params(name));
+    while (st.step()) held << st.text(0);
+    // Known names only, each once, in the order of the permission list.
     QStringList out;
     for (const QString &qx : schema::permissionNames())
-        if (c.exists(QStringLiteral("SELECT 1 FROM quanxian WHERE yh=? AND qx=?"), params(name, qx))) out << qx;
+        if (held.contains(qx)) out << qx;
     return out;
 }
 

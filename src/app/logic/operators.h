@@ -27,10 +27,13 @@ enum class Granted { Granted, Protected, NoOperator };
 Granted grant(Connection &c, const QString &name, const QStringList &permissions);
 
 bool exists(Connection &c, const QString &name);
-// True when the typed text is the operator's password.
-bool verify(Connection &c, const QString &name, const QString &typed);
 
-// The operator's permissions in the fixed order.
+enum class Verdict { Accepted, NoOperator, WrongPassword };
+// Whether the typed text is the operator's password (the login, the lock screen, a change of
+// password): the operator looked up once, the text compared with its hash as typed.
+Verdict verify(Connection &c, const QString &name, const QString &typed);
+
+// The operator's permissions in the fixed order, read in one look-up.
 QStringList permissionsOf(Connection &c, const QString &name);
 // Every operator name in the order they were added.
 QStringList names(Connection &c);

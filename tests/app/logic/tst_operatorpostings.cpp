@@ -64,6 +64,44 @@ private Q_SLOTS:
         QCOMPARE(operators::changePassword(c(), QStringLiteral("无此人"), QString(), QString()), operators::Changed::NoOperator);
     }
 
+    // The login, the lock screen and the change of password all ask this one question.
+    void verifying_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("right") << "小李" << "123" << int(operators::Verdict::Accepted);
+        QTest::newRow("wrong") << "小李" << "124" << int(operators::Verdict::WrongPassword);
+        QTest::newRow("blanks count") << "小李" << " 123" << int(operators::Verdict::WrongPassword);
+        QTest::newRow("empty typed") << "小李" << "" << int(operators::Verdict::WrongPassword);
+        QTest::newRow("administrator") << schema::adminName() << schema::initialAdminPassword()
+                                       << int(operators::Verdict::Accepted);
+        QTest::newRow("unknown operator") << "无此人" << "123" << int(operators::Verdict::NoOperator);
+        QTest::newRow("quote in a name") << "小李' or '1'='1" << "123" << int(operators::Verdict::NoOperator);
+    }
+    void verifying()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(int, verdict);
+        QCOMPARE(int(operators::verify(c(), name, typed)), verdict);
+    }
+
+    // What the main window enables comes from one statement, whatever order or repeats the
+    // rows have; names outside the permission list are no permission.
+    void permissionsInOneLookUp()
+    {
+        for (const char *qx : {"数据清空", "会员管理", "超级", "会员管理", "基本资料"})
+            c().exec(QStringLiteral("INSERT INTO quanxian (yh, qx) VALUES (?, ?)"), params(QStringLiteral("小李"), QString::fromUtf8(qx)));
+        c().startCountingStatements();
+        const QStringList held = operators::permissionsOf(c(), QStringLiteral("小李"));
+        QCOMPARE(c().countedStatements().size(), 1);
+        c().stopCountingStatements();
+        QCOMPARE(held, (QStringList{QStringLiteral("基本资料"), QStringLiteral("会员管理"), QStringLiteral("数据清空")}));
+        QCOMPARE(operators::permissionsOf(c(), schema::adminName()), schema::permissionNames());
+        QCOMPARE(operators::permissionsOf(c(), QStringLiteral("无此人")), QStringList{});
+    }
+
     void granting_data()
     {
         QTest::addColumn<QStringList>("first");
