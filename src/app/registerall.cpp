@@ -40,11 +40,11 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
-    screens::addDialog<TFdanwei1>();
-    screens::addDialog<TFyhsz1>();
-    screens::addDialog<TFquanxian1>();
+    screens::addDialog<TFdanwei1>(screen::ShopInfo);
+    screens::addDialog<TFyhsz1>(screen::Operators);
+    screens::addDialog<TFquanxian1>(screen::Permissions);
     // The connection dialog, for screens that ask for a server (moving the file onto one).
-    screens::add(QStringLiteral("TFlianjie1"), [](QWidget *p) -> QWidget * { return new TFlianjie1(savedDatabaseSetting(), p); },
+    screens::add(screen::ServerConnection, [](QWidget *p) -> QWidget * { return new TFlianjie1(savedDatabaseSetting(), p); },
                  false);
 #ifdef CS_HAVE_MASTER
     registerMasterScreens();

@@ -20,7 +20,7 @@ class QPushButton;
 // unless another is typed; it goes only to the server, port, database and user it was saved
 // for, so that a changed address cannot draw it out.
 //
-// Other screens ask for a server through the registry ("TFlianjie1") with keepsSetting false:
+// Other screens ask for a server through the registry (screen::ServerConnection) with keepsSetting false:
 // "确定" then only tries the server and hands the connection string back in setting().
 class TFlianjie1 : public QDialog {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "listwindow.h"
 #include "operators.h"
 #include "schema.h"
+#include "screenids.h"
 #include "shell.h"
 #include "tdaohang1.h"
 #include "tgy1.h"
@@ -31,60 +32,60 @@ struct MenuEntry {
     const char16_t *text;  // entry caption ("-" for a separator)
     const char *component; // N101 ...
     Act act;
-    const char *screen;    // class of the screen it opens
-    const char16_t *title; // title the caller gives the screen (empty: the screen's own)
+    QLatin1StringView screen; // the screen it opens by name (Modal, Child)
+    const char16_t *title;    // title the caller gives the screen (empty: the screen's own); a document's file
 };
 
 const MenuEntry kMenu[] = {
-    {u"系统", u"店铺信息", "N101", Act::Modal, "TFdanwei1", u"填写店铺信息"},
-    {u"系统", u"操作员与权限", "N102", Act::Modal, "TFyhsz1", u"操作员设置"},
-    {u"系统", u"-", "N103", Act::Separator, "", u""},
-    {u"系统", u"清空数据库", "N104", Act::Modal, "TFqingkong1", u"数据清空（请先关闭其他窗口）"},
-    {u"系统", u"备份数据库", "N105", Act::Modal, "TFbeifen1", u"数据备份（请先关闭其他窗口）"},
-    {u"系统", u"恢复数据库", "N106", Act::Modal, "TFhuifu1", u"数据恢复（请先关闭其他窗口）"},
-    {u"系统", u"压缩数据库", "N107", Act::Modal, "TFyasuo1", u"压缩数据（请先关闭其他窗口）"},
-    {u"系统", u"数据移入服务器", "N112", Act::Modal, "TFqianyi1", u"数据移入服务器（请先关闭其他窗口）"},
-    {u"系统", u"-", "N108", Act::Separator, "", u""},
-    {u"系统", u"暂时离开系统", "N109", Act::Lock, "TFlikai1", u""},
-    {u"系统", u"更改我的密码", "N110", Act::ChangePassword, "TFtjyh1", u""},
-    {u"系统", u"退出", "N111", Act::Quit, "", u""},
-    {u"资料", u"商品资料", "N201", Act::Child, "TFsp1", u"商品资料"},
-    {u"资料", u"厂商资料", "N202", Act::Child, "TFghs1", u"厂商资料"},
-    {u"资料", u"会员资料", "N203", Act::Child, "TFkh1", u"会员资料"},
-    {u"资料", u"员工资料", "N204", Act::Child, "TFyg1", u"员工资料"},
-    {u"资料", u"-", "N205", Act::Separator, "", u""},
-    {u"资料", u"赠品资料", "N206", Act::Child, "TFzp1", u"赠品资料"},
-    {u"资料", u"支付方式", "N207", Act::Modal, "TFzffs1", u"支付方式设置"},
-    {u"业务", u"采购", "N301", Act::Child, "TFcgfx1", u"采购明细表"},
-    {u"业务", u"销售", "N302", Act::Child, "TFtjxsd1", u""},
-    {u"业务", u"其他入库", "N303", Act::Child, "TFrkfx1", u"其他入库"},
-    {u"业务", u"其他出库", "N304", Act::Child, "TFckfx1", u"其他出库"},
-    {u"业务", u"-", "N305", Act::Separator, "", u""},
-    {u"业务", u"积分兑换赠品", "N306", Act::Child, "TFduihuan1", u"积分兑换赠品"},
-    {u"业务", u"-", "N307", Act::Separator, "", u""},
-    {u"业务", u"收银交班", "N308", Act::Modal, "TFjiaoban1", u"收银交班"},
-    {u"业务", u"交班记录", "N309", Act::Child, "TFjbfx1", u"收银交班记录"},
-    {u"查询统计", u"销售单据", "N401", Act::Child, "TFxsgl1", u"销售出库单"},
-    {u"查询统计", u"销售明细", "N402", Act::Child, "TFxsfx1", u"销售明细表"},
-    {u"查询统计", u"销售统计", "N403", Act::Child, "TFxstj1", u"销售统计表"},
-    {u"查询统计", u"员工提成", "N404", Act::Child, "TFxstj2", u"员工提成表"},
-    {u"查询统计", u"-", "N405", Act::Separator, "", u""},
-    {u"查询统计", u"采购统计", "N406", Act::Child, "TFcgtj1", u"采购统计表"},
-    {u"查询统计", u"商品当前库存", "N407", Act::Child, "TFkcfx1", u"库存明细表"},
-    {u"财务", u"采购应付（本店欠款）", "N701", Act::Child, "TFyffx1", u"采购应付（本店欠款）"},
-    {u"财务", u"销售应收（顾客欠款）", "N702", Act::Child, "TFysfx1", u"销售应收（顾客欠款）"},
-    {u"财务", u"采购付款（本店还款）", "N704", Act::Child, "TFfkfx1", u"采购付款（本店还款）"},
-    {u"财务", u"销售收款（顾客还款）", "N705", Act::Child, "TFskfx1", u"销售收款（顾客还款）"},
-    {u"财务", u"-", "N706", Act::Separator, "", u""},
-    {u"财务", u"其他费用（收入支出）", "N707", Act::Child, "TFszfx1", u"其他收支"},
-    {u"帮助", u"计算器", "N801", Act::Calculator, "", u""},
-    {u"帮助", u"金额大小写转换", "N802", Act::Child, "TFntoc1", u"人民币大小写转换"},
-    {u"帮助", u"-", "N803", Act::Separator, "", u""},
-    {u"帮助", u"操作说明", "N804", Act::Document, "朗森软件操作说明书.doc", u""},
-    {u"帮助", u"常见问题", "N805", Act::Document, "朗森软件功能问答.txt", u""},
-    {u"帮助", u"显示业务导航图", "N806", Act::Diagram, "TFdaohang1", u""},
-    {u"帮助", u"-", "N807", Act::Separator, "", u""},
-    {u"帮助", u"关于本软件", "N810", Act::About, "TFgy1", u""},
+    {u"系统", u"店铺信息", "N101", Act::Modal, screen::ShopInfo, u"填写店铺信息"},
+    {u"系统", u"操作员与权限", "N102", Act::Modal, screen::Operators, u"操作员设置"},
+    {u"系统", u"-", "N103", Act::Separator, {}, u""},
+    {u"系统", u"清空数据库", "N104", Act::Modal, screen::ClearData, u"数据清空（请先关闭其他窗口）"},
+    {u"系统", u"备份数据库", "N105", Act::Modal, screen::Backup, u"数据备份（请先关闭其他窗口）"},
+    {u"系统", u"恢复数据库", "N106", Act::Modal, screen::Restore, u"数据恢复（请先关闭其他窗口）"},
+    {u"系统", u"压缩数据库", "N107", Act::Modal, screen::Compact, u"压缩数据（请先关闭其他窗口）"},
+    {u"系统", u"数据移入服务器", "N112", Act::Modal, screen::MoveToServer, u"数据移入服务器（请先关闭其他窗口）"},
+    {u"系统", u"-", "N108", Act::Separator, {}, u""},
+    {u"系统", u"暂时离开系统", "N109", Act::Lock, {}, u""},
+    {u"系统", u"更改我的密码", "N110", Act::ChangePassword, {}, u""},
+    {u"系统", u"退出", "N111", Act::Quit, {}, u""},
+    {u"资料", u"商品资料", "N201", Act::Child, screen::Goods, u"商品资料"},
+    {u"资料", u"厂商资料", "N202", Act::Child, screen::Suppliers, u"厂商资料"},
+    {u"资料", u"会员资料", "N203", Act::Child, screen::Members, u"会员资料"},
+    {u"资料", u"员工资料", "N204", Act::Child, screen::Employees, u"员工资料"},
+    {u"资料", u"-", "N205", Act::Separator, {}, u""},
+    {u"资料", u"赠品资料", "N206", Act::Child, screen::Gifts, u"赠品资料"},
+    {u"资料", u"支付方式", "N207", Act::Modal, screen::Tenders, u"支付方式设置"},
+    {u"业务", u"采购", "N301", Act::Child, screen::Purchases, u"采购明细表"},
+    {u"业务", u"销售", "N302", Act::Child, screen::Counter, u""},
+    {u"业务", u"其他入库", "N303", Act::Child, screen::StockIns, u"其他入库"},
+    {u"业务", u"其他出库", "N304", Act::Child, screen::StockOuts, u"其他出库"},
+    {u"业务", u"-", "N305", Act::Separator, {}, u""},
+    {u"业务", u"积分兑换赠品", "N306", Act::Child, screen::Exchanges, u"积分兑换赠品"},
+    {u"业务", u"-", "N307", Act::Separator, {}, u""},
+    {u"业务", u"收银交班", "N308", Act::Modal, screen::ShiftClose, u"收银交班"},
+    {u"业务", u"交班记录", "N309", Act::Child, screen::Shifts, u"收银交班记录"},
+    {u"查询统计", u"销售单据", "N401", Act::Child, screen::SalesSlips, u"销售出库单"},
+    {u"查询统计", u"销售明细", "N402", Act::Child, screen::SalesDetails, u"销售明细表"},
+    {u"查询统计", u"销售统计", "N403", Act::Child, screen::SalesStatistics, u"销售统计表"},
+    {u"查询统计", u"员工提成", "N404", Act::Child, screen::Commissions, u"员工提成表"},
+    {u"查询统计", u"-", "N405", Act::Separator, {}, u""},
+    {u"查询统计", u"采购统计", "N406", Act::Child, screen::PurchaseStatistics, u"采购统计表"},
+    {u"查询统计", u"商品当前库存", "N407", Act::Child, screen::CurrentStock, u"库存明细表"},
+    {u"财务", u"采购应付（本店欠款）", "N701", Act::Child, screen::Payables, u"采购应付（本店欠款）"},
+    {u"财务", u"销售应收（顾客欠款）", "N702", Act::Child, screen::Receivables, u"销售应收（顾客欠款）"},
+    {u"财务", u"采购付款（本店还款）", "N704", Act::Child, screen::Payments, u"采购付款（本店还款）"},
+    {u"财务", u"销售收款（顾客还款）", "N705", Act::Child, screen::Collections, u"销售收款（顾客还款）"},
+    {u"财务", u"-", "N706", Act::Separator, {}, u""},
+    {u"财务", u"其他费用（收入支出）", "N707", Act::Child, screen::OtherIncome, u"其他收支"},
+    {u"帮助", u"计算器", "N801", Act::Calculator, {}, u""},
+    {u"帮助", u"金额大小写转换", "N802", Act::Child, screen::AmountInCapitals, u"人民币大小写转换"},
+    {u"帮助", u"-", "N803", Act::Separator, {}, u""},
+    {u"帮助", u"操作说明", "N804", Act::Document, {}, u"朗森软件操作说明书.doc"},
+    {u"帮助", u"常见问题", "N805", Act::Document, {}, u"朗森软件功能问答.txt"},
+    {u"帮助", u"显示业务导航图", "N806", Act::Diagram, {}, u""},
+    {u"帮助", u"-", "N807", Act::Separator, {}, u""},
+    {u"帮助", u"关于本软件", "N810", Act::About, {}, u""},
 };
 
 // The entries each permission enables; "显示库存价格" sets the price flag instead.
@@ -105,6 +106,14 @@ const Permission kPermissions[] = {
 };
 
 QString str(const char16_t *s) { return QString::fromUtf16(s); }
+}
+
+QList<app::MenuScreen> app::menuScreens()
+{
+    QList<MenuScreen> r;
+    for (const MenuEntry &e : kMenu)
+        if (e.act == Act::Modal || e.act == Act::Child) r.append(MenuScreen{e.screen, {str(e.menu), str(e.text)}});
+    return r;
 }
 
 TFmain1::TFmain1(QWidget *parent) : QMainWindow(parent)
@@ -176,7 +185,7 @@ void TFmain1::buildMenu()
         QAction *a = menu->addAction(str(e.text));
         a->setObjectName(comp);
         m_actions.insert(comp, a);
-        const QString screen = QString::fromUtf8(e.screen);
+        const QString screen = e.screen;
         const QString title = str(e.title);
         switch (e.act) {
         case Act::Modal: connect(a, &QAction::triggered, this, [=, this] { openScreen(screen, title, false); }); break;
@@ -190,9 +199,9 @@ void TFmain1::buildMenu()
             });
             break;
         case Act::Document:
-            connect(a, &QAction::triggered, this, [this, screen] {
-                if (!shell::openDocument(screen))
-                    msg::info(this, QStringLiteral("无法打开“") + screen + QStringLiteral("”：文件不存在，或没有可以打开它的程序。"));
+            connect(a, &QAction::triggered, this, [this, title] {
+                if (!shell::openDocument(title))
+                    msg::info(this, QStringLiteral("无法打开“") + title + QStringLiteral("”：文件不存在，或没有可以打开它的程序。"));
             });
             break;
         case Act::Diagram:
@@ -274,7 +283,7 @@ QWidget *TFmain1::openMenuChild(const QString &className)
 {
     // With the menu's own title, into the same variable the menu uses: one window of each kind.
     for (const MenuEntry &e : kMenu) {
-        if (e.act != Act::Child || QLatin1String(e.screen) != className) continue;
+        if (e.act != Act::Child || e.screen != className) continue;
         openScreen(className, QString::fromUtf16(e.title), true);
         return m_children.value(className);
     }
@@ -365,7 +374,7 @@ void TFmain1::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    if (msg::yesNo(this, QStringLiteral("退出时需要备份数据吗？"))) openScreen(QStringLiteral("TFbeifen1"), QStringLiteral("数据备份（请先关闭其他窗口）"), false);
+    if (msg::yesNo(this, QStringLiteral("退出时需要备份数据吗？"))) openScreen(screen::Backup, QStringLiteral("数据备份（请先关闭其他窗口）"), false);
     m_closingAll = true;
     m_mdi->closeAllSubWindows();
     m_closingAll = false;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 class QAction;
 class QLabel;
@@ -56,3 +57,13 @@ private:
     bool m_loginApplied = false;
     bool m_closingAll = false;
 };
+
+namespace app {
+// A screen the menu opens by name, with the captions leading to it ("业务", "销售").
+struct MenuScreen {
+    QString className;
+    QStringList captions;
+};
+// Every screen the menu opens by name, in the menu's order.
+QList<MenuScreen> menuScreens();
+}

@@ -81,7 +81,7 @@ private:
     QString m_searchOnShow;
 };
 
-// Opens the chooser or code list registered under this class name ("TFkh2", "TFdw1") modally,
+// Opens the chooser or code list registered under this class name (screen::MemberChooser, screen::Units) modally,
 // in the caller's selection mode; `chosen` receives the row chosen. `prepare` may adjust a
 // chooser before it shows (columns hidden or shown for this caller). False when no such screen.
 bool openChooser(QWidget *caller, const QString &className, const QString &mode, selection::Chosen chosen,

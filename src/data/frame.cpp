@@ -29,4 +29,15 @@ QWidget *create(const QString &className, QWidget *parent)
     if (w && w->objectName().isEmpty()) w->setObjectName(className.mid(1));
     return w;
 }
+QStringList registered()
+{
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
+}
+void checkId(QLatin1StringView id, const QMetaObject &screen)
+{
+    if (id != QLatin1StringView(screen.className()))
+        qFatal("screen id %s registered for class %s", qPrintable(QString(id)), screen.className());
+}
 }

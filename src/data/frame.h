@@ -2,8 +2,10 @@
 // What screens may ask of the main window without depending on it: the logged-in operator,
 // the price-display flag, showing a child window and bringing an open one to the front, and
 // creating the screens of other folders by class name.
+#include "screenids.h"
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -27,19 +29,27 @@ void setFrame(Frame *f);
 
 namespace screens {
 using Factory = std::function<QWidget *(QWidget *parent)>;
-// Child windows (list screens) and modal dialogs, by their class name ("TFsp1").
+// Child windows (list screens) and modal dialogs, by their class name (screen::Goods, "TFsp1").
 void add(const QString &className, Factory factory, bool child);
 bool has(const QString &className);
 bool isChild(const QString &className);
 QWidget *create(const QString &className, QWidget *parent);
+// Every class name registered, sorted.
+QStringList registered();
 
-// Registers a screen under its own class name: a child window of the main window, or a dialog.
-template <class Screen> void addChild()
+// Stops the program when a screen is registered under an id that is not its class name.
+void checkId(QLatin1StringView id, const QMetaObject &screen);
+
+// Registers a screen under its id (screenids.h), which is its class name: a child window of the
+// main window, or a dialog.
+template <class Screen> void addChild(QLatin1StringView id)
 {
-    add(QString::fromLatin1(Screen::staticMetaObject.className()), [](QWidget *p) -> QWidget * { return new Screen(p); }, true);
+    checkId(id, Screen::staticMetaObject);
+    add(id, [](QWidget *p) -> QWidget * { return new Screen(p); }, true);
 }
-template <class Screen> void addDialog()
+template <class Screen> void addDialog(QLatin1StringView id)
 {
-    add(QString::fromLatin1(Screen::staticMetaObject.className()), [](QWidget *p) -> QWidget * { return new Screen(p); }, false);
+    checkId(id, Screen::staticMetaObject);
+    add(id, [](QWidget *p) -> QWidget * { return new Screen(p); }, false);
 }
 }

@@ -310,7 +310,7 @@ void ListWindow::onImport()
 {
     if (m_cfg.importTitle.isEmpty() || !requireOpen()) return;
     // The spreadsheet import, when this build has it: title, table and template it is given.
-    QWidget *w = screens::create(QStringLiteral("TFdr1"), this);
+    QWidget *w = screens::create(screen::Import, this);
     if (!w) return;
     w->setWindowTitle(m_cfg.importTitle);
     w->setProperty("table", m_cfg.dataset->table());

@@ -6,21 +6,21 @@
 
 void registerFinanceScreens()
 {
-    screens::addChild<TFysfx1>();
-    screens::addChild<TFyffx1>();
-    screens::addDialog<TFtjysfx1>();
-    screens::addDialog<TFtjyffx1>();
-    screens::addDialog<TFcxyffx1>();
-    screens::addChild<TFskfx1>();
-    screens::addChild<TFfkfx1>();
-    screens::addDialog<TFtjskfx1>();
-    screens::addDialog<TFtjfkfx1>();
-    screens::addDialog<TFxzys1>();
-    screens::addDialog<TFxzyf1>();
-    screens::addDialog<TFcxfkfx1>();
-    screens::addChild<TFszfx1>();
-    screens::addDialog<TFtjszfx1>();
-    screens::addDialog<TFcxszfx1>();
-    screens::addDialog<TFszxm1>();
-    screens::addDialog<TFtjszxm1>();
+    screens::addChild<TFysfx1>(screen::Receivables);
+    screens::addChild<TFyffx1>(screen::Payables);
+    screens::addDialog<TFtjysfx1>(screen::ReceivableDialog);
+    screens::addDialog<TFtjyffx1>(screen::PayableDialog);
+    screens::addDialog<TFcxyffx1>(screen::LedgerQuery);
+    screens::addChild<TFskfx1>(screen::Collections);
+    screens::addChild<TFfkfx1>(screen::Payments);
+    screens::addDialog<TFtjskfx1>(screen::CollectionDialog);
+    screens::addDialog<TFtjfkfx1>(screen::PaymentDialog);
+    screens::addDialog<TFxzys1>(screen::ReceivableChooser);
+    screens::addDialog<TFxzyf1>(screen::PayableChooser);
+    screens::addDialog<TFcxfkfx1>(screen::SettlementQuery);
+    screens::addChild<TFszfx1>(screen::OtherIncome);
+    screens::addDialog<TFtjszfx1>(screen::OtherIncomeDialog);
+    screens::addDialog<TFcxszfx1>(screen::OtherIncomeQuery);
+    screens::addDialog<TFszxm1>(screen::IncomeItems);
+    screens::addDialog<TFtjszxm1>(screen::IncomeItemDialog);
 }

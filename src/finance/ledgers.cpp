@@ -7,6 +7,7 @@
 #include "keys.h"
 #include "messages.h"
 #include "printing.h"
+#include "screenids.h"
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,12 +194,12 @@ LedgerDialog::LedgerDialog(const LedgerScreens &s, QWidget *parent) : RecordDial
 void LedgerDialog::chooseParty()
 {
     if (m_s.member) {
-        openChooser(this, QStringLiteral("TFkh2"), m_s.mode, [this](const Dataset &m) {
+        openChooser(this, screen::MemberChooser, m_s.mode, [this](const Dataset &m) {
             setBoxText(QStringLiteral("hybm"), m.text(QStringLiteral("bm")));
             focusBox(edit(QStringLiteral("qk")));
         });
     } else {
-        openChooser(this, QStringLiteral("TFghs2"), m_s.mode, [this](const Dataset &g) {
+        openChooser(this, screen::SupplierChooser, m_s.mode, [this](const Dataset &g) {
             setBoxText(QStringLiteral("ghs"), g.text(QStringLiteral("mc")));
             focusBox(edit(QStringLiteral("qk")));
         });
@@ -207,7 +208,7 @@ void LedgerDialog::chooseParty()
 
 void LedgerDialog::chooseEmployee()
 {
-    openChooser(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
+    openChooser(this, screen::EmployeeChooser, m_s.mode, [this](const Dataset &e) {
         setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
         focusBox(edit(QStringLiteral("bz")));
     });

@@ -7,6 +7,7 @@
 #include "keys.h"
 #include "messages.h"
 #include "printing.h"
+#include "screenids.h"
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,7 +32,7 @@ const SettlementScreens &collectionScreens()
         QStringLiteral("tjskfx"),
         true,
         QStringLiteral("(coalesce(hybm,'')||'\t'||coalesce(hymc,''))"),
-        QStringLiteral("TFxzys1"),
+        screen::ReceivableChooser,
     };
     return s;
 }
@@ -51,7 +52,7 @@ const SettlementScreens &paymentScreens()
         QStringLiteral("tjfkfx"),
         false,
         QStringLiteral("ghs"),
-        QStringLiteral("TFxzyf1"),
+        screen::PayableChooser,
     };
     return s;
 }
@@ -179,7 +180,7 @@ SettlementDialog::SettlementDialog(const SettlementScreens &s, QWidget *parent) 
 
 void SettlementDialog::chooseEmployee()
 {
-    openChooser(this, QStringLiteral("TFyg2"), m_s.mode, [this](const Dataset &e) {
+    openChooser(this, screen::EmployeeChooser, m_s.mode, [this](const Dataset &e) {
         setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
         focusBox(edit(QStringLiteral("bz")));
     });

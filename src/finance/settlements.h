@@ -24,7 +24,7 @@ struct SettlementScreens {
     QString mode;           // "tjskfx"
     bool member;            // the party is a member's card and name rather than a supplier
     QString partyFilter;    // what the party text of the query is matched against
-    QString billChooser;    // "TFxzys1"
+    QString billChooser;    // screen::ReceivableChooser
 };
 const SettlementScreens &collectionScreens();
 const SettlementScreens &paymentScreens();

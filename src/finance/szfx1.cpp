@@ -7,6 +7,7 @@
 #include "keys.h"
 #include "messages.h"
 #include "printing.h"
+#include "screenids.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -89,7 +90,7 @@ TFtjszfx1::TFtjszfx1(QWidget *parent) : RecordDialog([] {
 
 void TFtjszfx1::chooseEmployee()
 {
-    openChooser(this, QStringLiteral("TFyg2"), QStringLiteral("tjszfx"), [this](const Dataset &e) {
+    openChooser(this, screen::EmployeeChooser, QStringLiteral("tjszfx"), [this](const Dataset &e) {
         setBoxText(QStringLiteral("jsr"), e.text(QStringLiteral("xm")));
         focusBox(box(QStringLiteral("lb")));
     });
@@ -97,7 +98,7 @@ void TFtjszfx1::chooseEmployee()
 
 void TFtjszfx1::chooseItem()
 {
-    openChooser(this, QStringLiteral("TFszxm1"), QStringLiteral("tjszfx"), [this](const Dataset &i) {
+    openChooser(this, screen::IncomeItems, QStringLiteral("tjszfx"), [this](const Dataset &i) {
         setBoxText(QStringLiteral("xm"), i.text(QStringLiteral("xm")));
         focusBox(edit(QStringLiteral("se")));
     });

@@ -467,7 +467,7 @@ void TFqianyi1::setServer(const QString &connectionString)
 void TFqianyi1::chooseServer()
 {
     // The program's connection dialog, asked only for a server: this computer's own setting stays.
-    std::unique_ptr<QWidget> w(screens::create(QStringLiteral("TFlianjie1"), this));
+    std::unique_ptr<QWidget> w(screens::create(screen::ServerConnection, this));
     auto *d = qobject_cast<QDialog *>(w.get());
     if (!d) return;
     d->setProperty("keepsSetting", false);

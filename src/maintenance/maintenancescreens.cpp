@@ -5,10 +5,10 @@
 
 void registerMaintenanceScreens()
 {
-    screens::addDialog<TFbeifen1>();
-    screens::addDialog<TFhuifu1>();
-    screens::addDialog<TFyasuo1>();
-    screens::addDialog<TFqingkong1>();
-    screens::addDialog<TFqianyi1>();
-    screens::addDialog<TFdr1>();
+    screens::addDialog<TFbeifen1>(screen::Backup);
+    screens::addDialog<TFhuifu1>(screen::Restore);
+    screens::addDialog<TFyasuo1>(screen::Compact);
+    screens::addDialog<TFqingkong1>(screen::ClearData);
+    screens::addDialog<TFqianyi1>(screen::MoveToServer);
+    screens::addDialog<TFdr1>(screen::Import);
 }

@@ -8,28 +8,28 @@
 
 void registerMasterScreens()
 {
-    screens::addChild<TFyg1>();
-    screens::addDialog<TFyg2>();
-    screens::addDialog<TFlb1>();
-    screens::addDialog<TFdw1>();
-    screens::addChild<TFsp1>();
-    screens::addDialog<TFtjsp1>();
-    screens::addDialog<TFcxsp1>();
-    screens::addDialog<TFsp2>();
-    screens::addChild<TFsp3>();
-    screens::addChild<TFghs1>();
-    screens::addDialog<TFtjghs1>();
-    screens::addDialog<TFcxghs1>();
-    screens::addDialog<TFghs2>();
+    screens::addChild<TFyg1>(screen::Employees);
+    screens::addDialog<TFyg2>(screen::EmployeeChooser);
+    screens::addDialog<TFlb1>(screen::Categories);
+    screens::addDialog<TFdw1>(screen::Units);
+    screens::addChild<TFsp1>(screen::Goods);
+    screens::addDialog<TFtjsp1>(screen::GoodsDialog);
+    screens::addDialog<TFcxsp1>(screen::GoodsQuery);
+    screens::addDialog<TFsp2>(screen::GoodsChooser);
+    screens::addChild<TFsp3>(screen::CounterGoodsChooser);
+    screens::addChild<TFghs1>(screen::Suppliers);
+    screens::addDialog<TFtjghs1>(screen::SupplierDialog);
+    screens::addDialog<TFcxghs1>(screen::SupplierQuery);
+    screens::addDialog<TFghs2>(screen::SupplierChooser);
 
     using selection::registerBoxes;
     // Category list: the goods dialog's category box.
-    registerBoxes(QStringLiteral("TFlb1"), QString(), {{QStringLiteral("lb"), QStringLiteral("Edit1")}});
+    registerBoxes(screen::Categories, QString(), {{QStringLiteral("lb"), QStringLiteral("Edit1")}});
     // Unit list: the goods dialog's and the gift dialog's unit boxes.
-    registerBoxes(QStringLiteral("TFdw1"), QStringLiteral("tjsp"), {{QStringLiteral("dw"), QStringLiteral("Edit4")}});
-    registerBoxes(QStringLiteral("TFdw1"), QStringLiteral("tjzp"), {{QStringLiteral("dw"), QStringLiteral("Edit3")}});
+    registerBoxes(screen::Units, QStringLiteral("tjsp"), {{QStringLiteral("dw"), QStringLiteral("Edit4")}});
+    registerBoxes(screen::Units, QStringLiteral("tjzp"), {{QStringLiteral("dw"), QStringLiteral("Edit3")}});
     // Employee chooser: the callers whose boxes are known; the others register their own.
-    registerBoxes(QStringLiteral("TFyg2"), QStringLiteral("tjxs"), {{QStringLiteral("xm"), QStringLiteral("jsr")}});
-    registerBoxes(QStringLiteral("TFyg2"), QStringLiteral("tjysfx"), {{QStringLiteral("xm"), QStringLiteral("Edit3")}});
-    registerBoxes(QStringLiteral("TFyg2"), QStringLiteral("tjszfx"), {{QStringLiteral("xm"), QStringLiteral("Edit1")}});
+    registerBoxes(screen::EmployeeChooser, QStringLiteral("tjxs"), {{QStringLiteral("xm"), QStringLiteral("jsr")}});
+    registerBoxes(screen::EmployeeChooser, QStringLiteral("tjysfx"), {{QStringLiteral("xm"), QStringLiteral("Edit3")}});
+    registerBoxes(screen::EmployeeChooser, QStringLiteral("tjszfx"), {{QStringLiteral("xm"), QStringLiteral("Edit1")}});
 }

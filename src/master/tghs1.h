@@ -28,7 +28,7 @@ public:
 };
 
 // Selection modes "tjcg" (purchase entry) and "tjyffx" (payable dialog); each caller registers
-// its supplier box: selection::registerBoxes("TFghs2", mode, {{"mc", box}}).
+// its supplier box: selection::registerBoxes(screen::SupplierChooser, mode, {{"mc", box}}).
 class TFghs2 : public Chooser {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@ public:
 
 // Selection modes: "tjsp" the goods dialog's unit box, "tjzp" the gift dialog's unit box; any
 // other mode closes without copying. More callers register with
-// selection::registerBoxes("TFdw1", mode, {{"dw", box}}).
+// selection::registerBoxes(screen::Units, mode, {{"dw", box}}).
 class TFdw1 : public CodeList {
     Q_OBJECT
 public:

@@ -59,7 +59,7 @@ private:
 
 // The goods chooser of the purchase entry ("tjcg"), other stock-in ("tjrk"), other stock-out
 // ("tjck") and unit conversion ("xgkc2"). Each caller registers the boxes it wants filled:
-// selection::registerBoxes("TFsp2", "tjcg", {{"txm", ...}, {"ppgg", ...}, {"dw", ...}, {"jj", ...}}).
+// selection::registerBoxes(screen::GoodsChooser, "tjcg", {{"txm", ...}, {"ppgg", ...}, {"dw", ...}, {"jj", ...}}).
 // Closing it in mode "tjcg" sets the caller's hidden label "sao" to "sao".
 class TFsp2 : public Chooser {
     Q_OBJECT
@@ -76,7 +76,7 @@ private:
 
 // The goods chooser of the counter: a child window that stays open; each "选择" hands the
 // current article to the fill registered for its mode (default "tjxs"), which adds the slip line:
-// selection::registerFill("TFsp3", "tjxs", [](QWidget *caller, const Dataset &goods) { ... }).
+// selection::registerFill(screen::CounterGoodsChooser, "tjxs", [](QWidget *caller, const Dataset &goods) { ... }).
 class TFsp3 : public Chooser {
     Q_OBJECT
 public:

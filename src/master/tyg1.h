@@ -21,7 +21,7 @@ public:
 
 // Selection modes: "tjxs" sales slip, "tjcg" purchase, "tjrk", "tjck", "tjysfx", "tjskfx",
 // "tjyffx", "tjfkfx", "tjszfx", "tjdui"; each caller registers the box that takes the name
-// (selection::registerBoxes("TFyg2", mode, {{"xm", box}})).
+// (selection::registerBoxes(screen::EmployeeChooser, mode, {{"xm", box}})).
 class TFyg2 : public Chooser {
     Q_OBJECT
 public:

@@ -5,11 +5,11 @@
 
 void registerPointsScreens()
 {
-    screens::addChild<TFzp1>();
-    screens::addDialog<TFtjzp1>();
-    screens::addDialog<TFcxzp1>();
-    screens::addDialog<TFzp2>();
-    screens::addChild<TFduihuan1>();
-    screens::addDialog<TFtjdui1>();
-    screens::addDialog<TFcxdui1>();
+    screens::addChild<TFzp1>(screen::Gifts);
+    screens::addDialog<TFtjzp1>(screen::GiftDialog);
+    screens::addDialog<TFcxzp1>(screen::GiftQuery);
+    screens::addDialog<TFzp2>(screen::GiftChooser);
+    screens::addChild<TFduihuan1>(screen::Exchanges);
+    screens::addDialog<TFtjdui1>(screen::ExchangeDialog);
+    screens::addDialog<TFcxdui1>(screen::ExchangeQuery);
 }

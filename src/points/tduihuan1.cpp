@@ -336,7 +336,7 @@ void TFtjdui1::recomputePoints()
 
 void TFtjdui1::chooseMember()
 {
-    openChooser(this, QStringLiteral("TFkh2"), QStringLiteral("tjdui"), [this](const Dataset &m) {
+    openChooser(this, screen::MemberChooser, QStringLiteral("tjdui"), [this](const Dataset &m) {
         Edit1->setText(m.text(QStringLiteral("bm")));
         Edit3->setFocus();
     });
@@ -344,7 +344,7 @@ void TFtjdui1::chooseMember()
 
 void TFtjdui1::chooseEmployee()
 {
-    openChooser(this, QStringLiteral("TFyg2"), QStringLiteral("tjdui"), [this](const Dataset &e) {
+    openChooser(this, screen::EmployeeChooser, QStringLiteral("tjdui"), [this](const Dataset &e) {
         Edit3->setText(e.text(QStringLiteral("xm")));
         Edit4->setFocus();
     });
@@ -355,7 +355,7 @@ void TFtjdui1::chooseGift()
     SAO->setText(QStringLiteral("xuan"));
     // The chosen gift is written as chosen, not looked up again by barcode: gifts may share one.
     bool chosen = false;
-    openChooser(this, QStringLiteral("TFzp2"), QStringLiteral("tjdui"), [this, &chosen](const Dataset &g) {
+    openChooser(this, screen::GiftChooser, QStringLiteral("tjdui"), [this, &chosen](const Dataset &g) {
         Edit4->setText(g.text(QStringLiteral("txm")));
         Edit5->setText(g.text(QStringLiteral("ppgg")));
         Edit6->setText(g.text(QStringLiteral("dw")));

@@ -128,7 +128,7 @@ bool TFtjzp1::eventFilter(QObject *obj, QEvent *ev)
 
 void TFtjzp1::chooseUnit()
 {
-    openChooser(this, QStringLiteral("TFdw1"), QStringLiteral("tjzp"), [this](const Dataset &unit) {
+    openChooser(this, screen::Units, QStringLiteral("tjzp"), [this](const Dataset &unit) {
         setBoxText(QStringLiteral("dw"), unit.text(QStringLiteral("dw")));
         focusBox(edit(QStringLiteral("sl")));
     });

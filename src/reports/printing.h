@@ -2,7 +2,7 @@
 // The one print sequence of every list screen's "打印" button, and the sales slip print.
 //
 // A list screen's print button:
-//     PrintJob job = listPrintJob(QStringLiteral("TFysfx1"));   // form, title, columns, captions, panels
+//     PrintJob job = listPrintJob(screen::Receivables);   // form, title, columns, captions, panels
 //     job.statusBar = StatusBar1;                                // where the totals stand
 //     printList(this, job);                                       // guards, binds, previews modally
 // Statistics screens also say whether their grid shows the grouping column:

@@ -80,7 +80,7 @@ void TFjbfx1::onDetails()
     if (!requireRecord(QStringLiteral("没有数据可查单，请先查询！"))) return;
     const QString jbh = dataset()->text(QStringLiteral("jbh"));
     // The slip list the menu opens, showing the shift's slips.
-    TFxsgl1 *slips = menuChild<TFxsgl1>(QStringLiteral("TFxsgl1"));
+    TFxsgl1 *slips = menuChild<TFxsgl1>(screen::SalesSlips);
     Filter f;
     f.equals(QStringLiteral("jbh"), jbh);
     if (guarded([&] { requery(*DM1->AQxsz1, QStringLiteral("SELECT * FROM xsglz"), f, QStringLiteral("order by dh")); }))

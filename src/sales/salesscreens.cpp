@@ -27,36 +27,36 @@ Dataset *salesDataset(const char *name, const char *table)
 
 void registerSalesScreens()
 {
-    screens::addChild<TFntoc1>();
-    screens::addChild<TFkh1>();
-    screens::addDialog<TFtjkh1>();
-    screens::addDialog<TFcxkh1>();
-    screens::addDialog<TFkh2>();
-    screens::addDialog<TFdj1>();
-    screens::addDialog<TFtjdj1>();
+    screens::addChild<TFntoc1>(screen::AmountInCapitals);
+    screens::addChild<TFkh1>(screen::Members);
+    screens::addDialog<TFtjkh1>(screen::MemberDialog);
+    screens::addDialog<TFcxkh1>(screen::MemberQuery);
+    screens::addDialog<TFkh2>(screen::MemberChooser);
+    screens::addDialog<TFdj1>(screen::MemberLevels);
+    screens::addDialog<TFtjdj1>(screen::MemberLevelDialog);
     // Level list: the member dialog's level and discount boxes.
-    selection::registerBoxes(QStringLiteral("TFdj1"), QString(),
+    selection::registerBoxes(screen::MemberLevels, QString(),
                              {{QStringLiteral("dj"), QStringLiteral("Edit8")}, {QStringLiteral("zk"), QStringLiteral("Edit9")}});
     // Member chooser from the counter: the card box, whose change runs the counter's member lookup.
-    selection::registerBoxes(QStringLiteral("TFkh2"), QStringLiteral("tjxs"), {{QStringLiteral("bm"), QStringLiteral("hybm")}});
+    selection::registerBoxes(screen::MemberChooser, QStringLiteral("tjxs"), {{QStringLiteral("bm"), QStringLiteral("hybm")}});
     // The counter and its goods chooser: each choice adds a line to the open slip.
-    screens::addChild<TFtjxsd1>();
-    selection::registerFill(QStringLiteral("TFsp3"), QStringLiteral("tjxs"), [](QWidget *caller, const Dataset &goods) {
+    screens::addChild<TFtjxsd1>(screen::Counter);
+    selection::registerFill(screen::CounterGoodsChooser, QStringLiteral("tjxs"), [](QWidget *caller, const Dataset &goods) {
         TFtjxsd1 *counter = qobject_cast<TFtjxsd1 *>(caller);
         if (!counter) counter = TFtjxsd1::instance();
         if (counter) counter->addGoods(goods);
     });
     // Slip management and sales details.
-    screens::addChild<TFxsgl1>();
-    screens::addChild<TFxsfx1>();
+    screens::addChild<TFxsgl1>(screen::SalesSlips);
+    screens::addChild<TFxsfx1>(screen::SalesDetails);
     // Sales statistics with its condition dialog, and the commission.
-    screens::addChild<TFxstj1>();
-    screens::addDialog<TFcxxstj1>();
-    screens::addChild<TFxstj2>();
+    screens::addChild<TFxstj1>(screen::SalesStatistics);
+    screens::addDialog<TFcxxstj1>(screen::SalesStatisticsQuery);
+    screens::addChild<TFxstj2>(screen::Commissions);
     // How customers pay, and the cashier's shift close.
-    screens::addDialog<TFzffs1>();
-    screens::addDialog<TFtjzffs1>();
-    screens::addDialog<TFjiaoban1>();
-    screens::addChild<TFjbfx1>();
-    screens::addDialog<TFcxjb1>();
+    screens::addDialog<TFzffs1>(screen::Tenders);
+    screens::addDialog<TFtjzffs1>(screen::TenderDialog);
+    screens::addDialog<TFjiaoban1>(screen::ShiftClose);
+    screens::addChild<TFjbfx1>(screen::Shifts);
+    screens::addDialog<TFcxjb1>(screen::ShiftQuery);
 }

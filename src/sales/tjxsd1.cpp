@@ -743,7 +743,7 @@ void TFtjxsd1::changeLine(bool price)
 
 void TFtjxsd1::openEmployeeChooser()
 {
-    std::unique_ptr<QWidget> w(screens::create(QStringLiteral("TFyg2"), this));
+    std::unique_ptr<QWidget> w(screens::create(screen::EmployeeChooser, this));
     auto *c = qobject_cast<Chooser *>(w.get());
     if (!c) return;
     c->setMode(QStringLiteral("tjxs"), this);
@@ -752,7 +752,7 @@ void TFtjxsd1::openEmployeeChooser()
 
 void TFtjxsd1::openMemberChooser()
 {
-    std::unique_ptr<QWidget> w(screens::create(QStringLiteral("TFkh2"), this));
+    std::unique_ptr<QWidget> w(screens::create(screen::MemberChooser, this));
     auto *c = qobject_cast<Chooser *>(w.get());
     if (!c) return;
     c->setMode(QStringLiteral("tjxs"), this);
@@ -771,7 +771,7 @@ void TFtjxsd1::openGoodsChooser(const QString &search)
         if (auto *c = qobject_cast<Chooser *>(m_goodsChooser.data()); c && !search.isEmpty()) c->search(search);
         return;
     }
-    QWidget *w = screens::create(QStringLiteral("TFsp3"), this);
+    QWidget *w = screens::create(screen::CounterGoodsChooser, this);
     if (!w) return;
     if (auto *c = qobject_cast<Chooser *>(w)) {
         c->setMode(QStringLiteral("tjxs"), this);

@@ -48,7 +48,7 @@ public:
 };
 
 // Selection modes: "tjxs" the counter's card box hybm; "tjdui" (points exchange) and "tjysfx"
-// (receivable) register their card boxes: selection::registerBoxes("TFkh2", mode, {{"bm", box}}).
+// (receivable) register their card boxes: selection::registerBoxes(screen::MemberChooser, mode, {{"bm", box}}).
 // Writing the card number into the box starts the caller's own member lookup.
 class TFkh2 : public Chooser {
     Q_OBJECT

@@ -332,7 +332,7 @@ TFxstj1::TFxstj1(QWidget *parent) : ListWindow([] {
 
 PrintJob TFxstj1::printJob() const
 {
-    PrintJob job = listPrintJob(QStringLiteral("TFxstj1"));
+    PrintJob job = listPrintJob(screen::SalesStatistics);
     job.statusBar = statusBar();
     job.grouping = groupingOf(grid(), GroupingColumn);
     return job;
@@ -432,7 +432,7 @@ void TFxstj1::onDetails()
                                  g == Grouping::None ? QString() : ds->text(QStringLiteral("fenzu")));
     // The details window: the open one to the front, else a new one (which first fills itself
     // with today's lines, then takes these).
-    TFxsfx1 *details = menuChild<TFxsfx1>(QStringLiteral("TFxsfx1"));
+    TFxsfx1 *details = menuChild<TFxsfx1>(screen::SalesDetails);
     if (guarded([&] { open(*DM1->AQxsfx1, q); })) details->refreshStatus();
 }
 

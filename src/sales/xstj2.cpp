@@ -4,6 +4,7 @@
 #include "keys.h"
 #include "messages.h"
 #include "printing.h"
+#include "screenids.h"
 #include "xstj1.h"
 #include <QChart>
 #include <QCheckBox>
@@ -98,7 +99,7 @@ TFxstj2::TFxstj2(QWidget *parent) : ListWindow([] {
 
 PrintJob TFxstj2::printJob() const
 {
-    PrintJob job = listPrintJob(QStringLiteral("TFxstj2"));
+    PrintJob job = listPrintJob(screen::Commissions);
     job.statusBar = statusBar();
     return job;
 }

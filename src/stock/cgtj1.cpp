@@ -140,9 +140,9 @@ void TFcgtj1::onDetails()
     TFcgfx1 *list = TFcgfx1::current();
     if (list && frame()) frame()->activateIfOpen(list);
     // The list the menu would open, so that the menu then finds it open.
-    if (!list && frame()) list = qobject_cast<TFcgfx1 *>(frame()->openMenuChild(QStringLiteral("TFcgfx1")));
+    if (!list && frame()) list = qobject_cast<TFcgfx1 *>(frame()->openMenuChild(screen::Purchases));
     if (!list) {
-        QWidget *w = screens::create(QStringLiteral("TFcgfx1"), nullptr);
+        QWidget *w = screens::create(screen::Purchases, nullptr);
         list = qobject_cast<TFcgfx1 *>(w);
         if (!list) {
             delete w;
@@ -157,7 +157,7 @@ void TFcgtj1::onDetails()
 
 void TFcgtj1::printStatistics()
 {
-    PrintJob job = listPrintJob(QStringLiteral("TFcgtj1"));
+    PrintJob job = listPrintJob(screen::PurchaseStatistics);
     job.statusBar = statusBar();
     job.grouping = groupingOf(grid(), groupColumn());
     ::printList(this, job);

@@ -142,7 +142,7 @@ void TFxgkc2::recompute()
 void TFxgkc2::chooseTarget()
 {
     openChooser(
-        this, QStringLiteral("TFsp2"), QStringLiteral("xgkc2"),
+        this, screen::GoodsChooser, QStringLiteral("xgkc2"),
         [this](const Dataset &row) {
             // The choice stands even when its barcode names several goods rows.
             m_txm2->setText(row.text(QStringLiteral("txm")));

@@ -150,7 +150,7 @@ void TFkcfx1::printReport(int which)
         msg::warning(this, QStringLiteral("库存价格未显示，不可打印！"));
         return;
     }
-    PrintJob job = listPrintJob(which == 2 ? QStringLiteral("TFkcfx1") : QStringLiteral("TFkcfx1/价格"));
+    PrintJob job = listPrintJob(which == 2 ? screen::CurrentStock : QStringLiteral("TFkcfx1/价格"));
     job.statusBar = statusBar();
     ::printList(this, job);
 }

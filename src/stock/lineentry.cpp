@@ -222,13 +222,13 @@ void LineEntryDialog::chooseFirst()
 
 void LineEntryDialog::chooseHandler()
 {
-    choose(QStringLiteral("TFyg2"), [this](const Dataset &row) { m_jsr->setText(row.text(QStringLiteral("xm"))); });
+    choose(screen::EmployeeChooser, [this](const Dataset &row) { m_jsr->setText(row.text(QStringLiteral("xm"))); });
 }
 
 void LineEntryDialog::chooseGoods()
 {
     m_lookup = false; // the choice fills the barcode without looking it up
-    choose(QStringLiteral("TFsp2"), [this](const Dataset &row) {
+    choose(screen::GoodsChooser, [this](const Dataset &row) {
         m_txm->setText(row.text(QStringLiteral("txm")));
         m_ppgg->setText(row.text(QStringLiteral("ppgg")));
         m_dw->setText(row.text(QStringLiteral("dw")));

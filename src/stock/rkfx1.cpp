@@ -12,10 +12,10 @@ const MovementTexts &MovementTexts::of(Kind kind)
 {
     static const MovementTexts in{Kind::In, QStringLiteral("其他入库"), QStringLiteral("入库"), QStringLiteral("tjrk"),
                                   QStringLiteral("rkfx"), QStringLiteral("AQrkfx1"), QStringLiteral("AQrklx1"),
-                                  QStringLiteral("TFrklx1"), QStringLiteral("TFtjrklx1")};
+                                  screen::StockInTypes, screen::StockInTypeDialog};
     static const MovementTexts out{Kind::Out, QStringLiteral("其他出库"), QStringLiteral("出库"), QStringLiteral("tjck"),
                                    QStringLiteral("ckfx"), QStringLiteral("AQckfx1"), QStringLiteral("AQcklx1"),
-                                   QStringLiteral("TFcklx1"), QStringLiteral("TFtjcklx1")};
+                                   screen::StockOutTypes, screen::StockOutTypeDialog};
     return kind == Kind::In ? in : out;
 }
 
@@ -112,7 +112,7 @@ void MovementList::refreshStatus()
 
 void MovementList::onAdd()
 {
-    std::unique_ptr<QWidget> w(screens::create(m_t.kind == Kind::In ? QStringLiteral("TFtjrk1") : QStringLiteral("TFtjck1"), this));
+    std::unique_ptr<QWidget> w(screens::create(m_t.kind == Kind::In ? screen::StockInEntry : screen::StockOutEntry, this));
     auto *d = qobject_cast<MovementDialog *>(w.get());
     if (!d) return;
     d->startAdd();
@@ -126,7 +126,7 @@ void MovementList::onChange()
         msg::warning(this, config().audit.auditedNoChange);
         return;
     }
-    std::unique_ptr<QWidget> w(screens::create(m_t.kind == Kind::In ? QStringLiteral("TFtjrk1") : QStringLiteral("TFtjck1"), this));
+    std::unique_ptr<QWidget> w(screens::create(m_t.kind == Kind::In ? screen::StockInEntry : screen::StockOutEntry, this));
     auto *d = qobject_cast<MovementDialog *>(w.get());
     if (!d) return;
     d->startChange();

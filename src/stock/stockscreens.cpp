@@ -8,16 +8,16 @@
 
 void registerStockScreens()
 {
-    screens::addChild<TFcgfx1>();
-    screens::addDialog<TFtjcg1>();
-    screens::addChild<TFcgtj1>();
-    screens::addChild<TFrkfx1>();
-    screens::addChild<TFckfx1>();
-    screens::addDialog<TFtjrk1>();
-    screens::addDialog<TFtjck1>();
-    screens::addDialog<TFrklx1>();
-    screens::addDialog<TFcklx1>();
-    screens::addDialog<TFtjrklx1>();
-    screens::addDialog<TFtjcklx1>();
-    screens::addChild<TFkcfx1>();
+    screens::addChild<TFcgfx1>(screen::Purchases);
+    screens::addDialog<TFtjcg1>(screen::PurchaseEntry);
+    screens::addChild<TFcgtj1>(screen::PurchaseStatistics);
+    screens::addChild<TFrkfx1>(screen::StockIns);
+    screens::addChild<TFckfx1>(screen::StockOuts);
+    screens::addDialog<TFtjrk1>(screen::StockInEntry);
+    screens::addDialog<TFtjck1>(screen::StockOutEntry);
+    screens::addDialog<TFrklx1>(screen::StockInTypes);
+    screens::addDialog<TFcklx1>(screen::StockOutTypes);
+    screens::addDialog<TFtjrklx1>(screen::StockInTypeDialog);
+    screens::addDialog<TFtjcklx1>(screen::StockOutTypeDialog);
+    screens::addChild<TFkcfx1>(screen::CurrentStock);
 }

@@ -1,5 +1,6 @@
 #include "tjcg1.h"
 #include "purchases.h"
+#include "screenids.h"
 
 namespace {
 purchases::Line purchaseOf(const EntryLine &l)
@@ -15,7 +16,7 @@ LineEntryConfig purchaseEntry()
     c.firstField = QStringLiteral("ghs");
     c.firstCaption = QStringLiteral("厂商");
     c.firstHint = QStringLiteral("选择厂商");
-    c.firstChooser = QStringLiteral("TFghs2");
+    c.firstChooser = screen::SupplierChooser;
     c.firstColumn = QStringLiteral("mc");
     c.mode = QStringLiteral("tjcg");
     c.dataset = QStringLiteral("AQcgfx1");
