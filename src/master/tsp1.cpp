@@ -164,7 +164,8 @@ TFtjsp1::TFtjsp1(QWidget *parent) : RecordDialog([] {
                 field("kcsl", "库存数量", "Edit9", BoxKind::Number), field("kcjg", "库存单价", "Edit10", BoxKind::Number),
                 field("jfjs", "积分基数", "Edit11", BoxKind::Number), field("ms", "商品描述", "Edit12"),
                 field("bz", "备注", "Edit13")};
-    c.refuseDuplicates = false; // the barcode, name and unit together, in checkExtra()
+    c.uniqueFields = {QStringLiteral("ppgg"), QStringLiteral("txm"), QStringLiteral("dw")};
+    c.duplicateFocus = QStringLiteral("Edit3");
     c.focusAfterAdd = QStringLiteral("Edit2");
     return c;
 }(), parent)
@@ -227,13 +228,14 @@ bool TFtjsp1::checkExtra()
     }
     QLineEdit *barcode = edit(QStringLiteral("txm"));
     if (barcode->text().trimmed().isEmpty()) barcode->setText(QStringLiteral("无"));
-    // A new article, or a change, may not make it the same article as another row.
+    if (mode() != Mode::Change) return true; // a new article: the dialog's own duplicate check
+    // Stock postings find an article by its barcode, name and unit: a change, whichever box it
+    // touched, may not make it the same article as another row.
     bool taken = false;
     Dataset *ds = config().dataset;
     if (!guarded([&] {
             taken = goods::isTaken(ds->connection(), barcode->text(), boxText(QStringLiteral("ppgg")),
-                                   boxText(QStringLiteral("dw")),
-                                   mode() == Mode::Change ? ds->integer(QStringLiteral("id")) : 0);
+                                   boxText(QStringLiteral("dw")), ds->integer(QStringLiteral("id")));
         }))
         return false;
     if (!taken) return true;
